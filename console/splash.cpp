@@ -1,0 +1,4 @@
+#include "console/splash.h"
+
+// The title animation is not drawn yet.
+void draw_splash() {}

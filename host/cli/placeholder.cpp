@@ -1,0 +1,1 @@
+int diskmill_cli_placeholder;

@@ -1,0 +1,113 @@
+// The virtual PC: an 80 x 25 text screen, a BIOS keyboard buffer with its break flag, a tick
+// counter, diskette hardware and DOS drives on host folders and disk images. The functions
+// of pc/pc.h are answered by the virtual PC that is active for the run (see run.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "host/vpc/front_end.h"
+#include "host/vpc/machine.h"
+
+namespace vpc {
+
+constexpr int screen_rows = 25;
+constexpr int screen_columns = 80;
+
+struct cell {
+    uint8_t ch = ' ';
+    uint8_t attr = 7;
+};
+
+struct keystroke {
+    uint8_t ascii = 0;
+    uint8_t scan = 0;
+    bool sets_break = false;   // Ctrl-Break: the BIOS sets bit 7 of the break flag
+};
+
+class virtual_pc {
+public:
+    virtual_pc(machine_config machine, front_end& front);
+    ~virtual_pc();
+    virtual_pc(const virtual_pc&) = delete;
+    virtual_pc& operator=(const virtual_pc&) = delete;
+
+    const machine_config& machine() const { return machine_; }
+    front_end& front() { return front_; }
+
+    // ---- screen, as a front end or a test sees it
+    const cell& at(int row, int column) const { return screen_[row][column]; }
+    int cursor_row() const { return cursor_row_; }
+    int cursor_column() const { return cursor_column_; }
+    uint32_t beeps() const { return beeps_; }
+    // Every change to the screen or the cursor bumps this, so a front end can tell when to
+    // redraw.
+    uint64_t screen_version() const { return screen_version_; }
+
+    // ---- keyboard, fed by the front end
+    void push_key(keystroke key);
+    bool keyboard_empty() const { return keyboard_.empty(); }
+
+    // ---- BIOS services
+    void set_cursor(uint8_t row, uint8_t column);
+    void clear_window(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr);
+    void write_cells(uint8_t ch, uint8_t attr, uint16_t count);
+    void teletype(uint8_t ch);
+    keystroke read_keystroke();          // ends the run with code 3 when no key will come
+    bool key_waiting();
+    uint8_t break_flag() const { return break_flag_; }
+    void set_break_flag(uint8_t value) { break_flag_ = value; }
+    uint16_t tick_count();
+    uint16_t equipment() const;
+    uint8_t read_far_byte(uint16_t segment, uint16_t offset) const;
+    bool drive_params(uint8_t unit, uint8_t* drive_type) const;
+    bool set_media_type(uint8_t unit, uint8_t highest_cylinder, uint8_t sectors) const;
+    bool disk_type(uint8_t unit, uint8_t* type) const;
+    void sound_bell();
+
+    // ---- DOS services (see pc/pc.h for their contracts)
+    uint8_t current_drive() const { return current_drive_; }
+    uint8_t select_drive(uint8_t index);
+    uint8_t logical_drives() const;
+    bool drive_is_remote(uint8_t drive_number, uint16_t* attributes) const;
+    bool drive_is_removable(uint8_t drive_number, uint8_t* fixed) const;
+    bool device_params(uint8_t drive_number, uint8_t* block) const;
+    uint16_t absolute_read(uint8_t drive_index, uint8_t* buffer, uint16_t first_sector,
+                           uint16_t count);
+    int16_t open_read(const char* path);
+    int16_t create(const char* path);
+    int16_t read(int16_t handle, uint8_t* buffer, uint16_t count);
+    int16_t write(int16_t handle, const uint8_t* buffer, uint16_t count);
+    void close(int16_t handle);
+    uint16_t remove(const char* path);
+    uint16_t rename(const char* old_path, const char* new_path);
+    void write_stdout(const char* bytes, uint16_t count);
+    uint16_t read_stdin_line(char* buffer, uint16_t capacity);
+    uint8_t* allocate(uint16_t bytes);
+
+private:
+    struct open_file;
+    struct drive_state;
+
+    void touch() { ++screen_version_; }
+
+    machine_config machine_;
+    front_end& front_;
+    std::array<std::array<cell, screen_columns>, screen_rows> screen_{};
+    int cursor_row_ = 0;
+    int cursor_column_ = 0;
+    uint32_t beeps_ = 0;
+    uint64_t screen_version_ = 0;
+    std::deque<keystroke> keyboard_;
+    uint8_t break_flag_ = 0;
+    uint8_t current_drive_ = 2;
+    uint32_t memory_left_ = 0;
+    std::vector<std::vector<uint8_t>> memory_blocks_;
+    std::vector<drive_state> drives_;
+    std::vector<open_file> files_;
+};
+
+}  // namespace vpc

@@ -1,0 +1,20 @@
+// The formatter image: loading it, finding its marked areas, writing the configuration block.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint16_t image_capacity = 32760;   // 0x7FF8
+constexpr uint16_t boot_sector_size = 512;
+constexpr uint16_t config_block_size = 65;   // class byte and 64 table bytes
+
+// "BOOT$SECTOR" and "DISK$INSTALL", each with its terminating NUL as part of the pattern.
+extern const uint8_t boot_marker[12];
+extern const uint8_t config_marker[13];
+
+// First occurrence of pattern lying wholly within the first length bytes, or nullptr.
+uint8_t* find_signature(uint8_t* buffer, uint16_t length, const uint8_t* pattern,
+                        uint16_t pattern_length);
+
+// Return only on success; otherwise they show their screen and end the run.
+void load_image();
+void patch_config_block();

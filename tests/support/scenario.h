@@ -1,0 +1,62 @@
+// Whole runs of the program by key script on temporary machines, for tests.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/vpc/machine.h"
+
+namespace test {
+
+// A folder that lives for the test and is removed afterwards.
+class temp_dir {
+public:
+    temp_dir();
+    ~temp_dir();
+    temp_dir(const temp_dir&) = delete;
+    temp_dir& operator=(const temp_dir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // Writes bytes to a file below the folder, creating folders on the way.
+    std::filesystem::path write(const std::filesystem::path& relative, std::string_view bytes) const;
+    std::filesystem::path make_dir(const std::filesystem::path& relative) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+// Every regular file below root, by relative path, with its bytes: a picture of a folder to
+// compare before and after a run.
+std::vector<std::pair<std::string, std::string>> snapshot(const std::filesystem::path& root);
+
+// The sample image from samples/ in the source tree.
+std::string sample_image();
+
+// A machine file-free machine: the built-in machine of that name with drive letter -> folder.
+vpc::machine_config builtin_machine(std::string_view name);
+void map_folder(vpc::machine_config& machine, char letter, const std::filesystem::path& folder);
+
+struct run_outcome {
+    int exit_code = -1;
+    std::vector<std::string> rows;            // 25 rows of 80 code page 437 bytes
+    std::vector<std::vector<uint8_t>> attrs;  // 25 rows of 80 attributes
+    int cursor_row = 0;
+    int cursor_column = 0;
+    uint32_t beeps = 0;
+    std::string screen_log;                   // the JSON Lines screen log of the run
+
+    // The row's text with trailing blanks removed.
+    std::string text(int row) const;
+    // Whether any row holds the text.
+    bool shows(std::string_view text) const;
+};
+
+// Runs the installer on machine with the key script (the syntax of --keys). A script that
+// does not parse fails the test.
+run_outcome run_scripted(const vpc::machine_config& machine, std::string_view keys);
+
+}  // namespace test
