@@ -1,4 +1,82 @@
 #include "image/boot_capture.h"
 
-// Replacing the boot sector is not offered yet: the image keeps the sector it came with.
-void capture_boot_sector() {}
+#include <cstring>
+
+#include "console/format.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "image/image.h"
+#include "installer/install_state.h"
+#include "installer/screens.h"
+#include "pc/pc.h"
+
+namespace {
+
+constexpr uint8_t escape = 0x1B;
+
+// A failed read may leave anything in its buffer, so the sector lands here first and the
+// image's own sector stays until a read succeeds.
+uint8_t sector[boot_sector_size];
+
+bool is_letter(uint8_t ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+
+uint8_t* locate_boot_slot()
+{
+    const uint16_t length = static_cast<uint16_t>(installation.image_length);
+    uint8_t* const marker =
+        find_signature(installation.image_buffer, length, boot_marker, sizeof boot_marker);
+    // A slot cut off by the end of the image counts as none: it could not be filled.
+    if (marker == nullptr ||
+        (marker - installation.image_buffer) + sizeof boot_marker + boot_sector_size > length)
+        return nullptr;
+    return marker + sizeof boot_marker;
+}
+
+// Gives the chosen drive letter in upper case, or 0 when the user pressed Esc.
+uint8_t choose_drive()
+{
+    for (;;) {
+        const uint8_t ch = static_cast<uint8_t>(read_key() & 0xFF);
+        if (ch == escape)
+            return 0;
+        if (is_letter(ch))
+            return (ch >= 'a') ? static_cast<uint8_t>(ch - 'a' + 'A') : ch;
+        beep();
+    }
+}
+
+}  // namespace
+
+void capture_boot_sector()
+{
+    installation.boot_slot = locate_boot_slot();
+    if (installation.boot_slot == nullptr)
+        return;
+
+    clear_screen();
+    show_screen(screen_boot_offer);
+    if (!ask_yes_no())
+        return;
+
+    for (;;) {
+        clear_screen();
+        show_screen(screen_boot_drive);
+        const uint8_t letter = choose_drive();
+        if (letter == 0)
+            return;
+        const char echo[2] = {static_cast<char>(letter), ':'};
+        dos_write_stdout(echo, sizeof echo);
+
+        if (absolute_read(static_cast<uint8_t>(letter - 'A'), sector, 0, 1) == 0) {
+            std::memcpy(installation.boot_slot, sector, boot_sector_size);
+            break;
+        }
+        clear_screen();
+        show_screen(screen_boot_unreadable);
+        if (!ask_yes_no())
+            break;
+    }
+    con_printf("\n%aDone - Replace the diskette if necessary and press any key...%a ",
+               attr_yellow, attr_normal);
+    read_key();
+}

@@ -15,6 +15,13 @@ extern const uint8_t config_marker[13];
 uint8_t* find_signature(uint8_t* buffer, uint16_t length, const uint8_t* pattern,
                         uint16_t pattern_length);
 
+// A file path: 65 characters and the terminating NUL.
+constexpr uint16_t path_field_size = 66;
+
+// The formatter's file under source_path: a backslash goes between them unless source_path
+// ends with ":" or a backslash. path holds path_field_size bytes.
+void form_source_path(char* path, const char* source_path);
+
 // Return only on success; otherwise they show their screen and end the run.
 void load_image();
 void patch_config_block();

@@ -26,6 +26,15 @@ enum : screen_id {
     screen_no_config_block = 17,
 };
 
+// One screen: its lines in the formatter's notation, without line ends.
+struct screen_text {
+    const char* const* lines;
+    uint16_t line_count;
+};
+
+// Indexed by screen_id; slots 0 and 8 are empty.
+extern const screen_text screen_table[screen_count];
+
 // Discards type-ahead, then prints the screen's lines from the cursor; every "%s" takes
 // argument (an empty text when there is none).
 void show_screen(screen_id id, const char* argument = nullptr);

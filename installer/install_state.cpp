@@ -1,0 +1,3 @@
+#include "installer/install_state.h"
+
+install_state installation;
