@@ -14,6 +14,8 @@
 
 namespace vpc {
 
+struct host_entry;
+
 constexpr int screen_rows = 25;
 constexpr int screen_columns = 80;
 
@@ -93,6 +95,11 @@ private:
     struct drive_state;
 
     void touch() { ++screen_version_; }
+    // Where a path of the program leads: its drive and host entry, or false with the DOS
+    // error code.
+    bool locate(const char* path, int* drive, host_entry* entry, uint16_t* error) const;
+    open_file* file_at(int16_t handle);
+    int16_t free_handle() const;   // -1 when every handle is taken
 
     machine_config machine_;
     front_end& front_;

@@ -1,0 +1,137 @@
+// The keyboard buffer, the break flag and the DOS standard input line.
+#include <string>
+
+#include "tests/vpc/fixture.h"
+
+namespace {
+
+using test::queued_keys;
+
+class keyboard : public ::testing::Test {
+protected:
+    queued_keys front;
+    vpc::virtual_pc pc{test::bare_machine(), front};
+
+    std::string row_text(int row) const
+    {
+        std::string text;
+        for (int column = 0; column < vpc::screen_columns; ++column)
+            text += static_cast<char>(pc.at(row, column).ch);
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+};
+
+TEST_F(keyboard, a_key_comes_from_the_front_end_only_when_the_program_waits)
+{
+    front.keys = {{'a', 0x1E}, {'b', 0x30}};
+    EXPECT_FALSE(pc.key_waiting());
+    EXPECT_EQ(front.polls, 1);
+    const vpc::keystroke first = pc.read_keystroke();
+    EXPECT_EQ(first.ascii, 'a');
+    EXPECT_EQ(first.scan, 0x1E);
+    EXPECT_TRUE(pc.keyboard_empty());
+    EXPECT_EQ(front.keys.size(), 1u);
+    EXPECT_EQ(pc.read_keystroke().ascii, 'b');
+}
+
+TEST_F(keyboard, pushed_keys_wait_in_order)
+{
+    pc.push_key({0, 0x48});
+    pc.push_key({'z', 0x2C});
+    EXPECT_TRUE(pc.key_waiting());
+    EXPECT_EQ(pc.read_keystroke().scan, 0x48);
+    EXPECT_TRUE(pc.key_waiting());
+    EXPECT_EQ(pc.read_keystroke().ascii, 'z');
+    EXPECT_FALSE(pc.key_waiting());
+}
+
+TEST_F(keyboard, a_key_typed_ahead_waits_once_the_key_before_is_taken)
+{
+    front.keys = {{'y', 0x15}};
+    front.ahead = {{'\r', 0x1C}};
+    EXPECT_EQ(pc.read_keystroke().ascii, 'y');
+    EXPECT_TRUE(pc.key_waiting());
+    EXPECT_EQ(pc.read_keystroke().ascii, '\r');
+}
+
+TEST_F(keyboard, keys_running_out_end_the_run_with_code_3)
+{
+    EXPECT_EQ(test::exit_code_of([&] { pc.read_keystroke(); }), vpc::exit_keys_ran_out);
+}
+
+TEST_F(keyboard, ctrl_break_gives_zero_codes_and_sets_bit_7_when_taken)
+{
+    pc.set_break_flag(0x01);
+    front.keys = {test::ctrl_break()};
+    const vpc::keystroke key = pc.read_keystroke();
+    EXPECT_EQ(key.ascii, 0);
+    EXPECT_EQ(key.scan, 0);
+    EXPECT_EQ(pc.break_flag(), 0x81);
+    EXPECT_EQ(pc.read_far_byte(0x0040, 0x0071), 0x81);
+    pc.set_break_flag(0);
+    EXPECT_EQ(pc.break_flag(), 0);
+}
+
+TEST_F(keyboard, an_ordinary_key_leaves_the_break_flag_alone)
+{
+    front.keys = {{0, 0x3B}};
+    pc.read_keystroke();
+    EXPECT_EQ(pc.break_flag(), 0);
+}
+
+struct line_case {
+    const char* name;
+    std::deque<vpc::keystroke> keys;
+    uint16_t capacity;
+    std::string stored;
+    std::string echo;   // row 0 afterwards
+    uint32_t beeps;
+};
+
+class stdin_line : public keyboard, public ::testing::WithParamInterface<line_case> {};
+
+TEST_P(stdin_line, is_edited_and_echoed_like_dos)
+{
+    const auto& c = GetParam();
+    front.keys = c.keys;
+    char buffer[64];
+    std::fill(std::begin(buffer), std::end(buffer), '!');
+    const uint16_t length = pc.read_stdin_line(buffer, c.capacity);
+    EXPECT_EQ(std::string(buffer, length), c.stored);
+    EXPECT_EQ(buffer[length], '\0');
+    EXPECT_EQ(row_text(0), c.echo);
+    EXPECT_EQ(pc.beeps(), c.beeps);
+    EXPECT_EQ(pc.cursor_row(), 1);   // the CR LF of Enter
+    EXPECT_EQ(pc.cursor_column(), 0);
+}
+
+vpc::keystroke k(char c) { return {static_cast<uint8_t>(c), 0}; }
+
+INSTANTIATE_TEST_SUITE_P(, stdin_line, ::testing::Values(
+    line_case{"plain", {k('5'), k('1'), k('2'), k('\r')}, 10, "512", "512", 0},
+    line_case{"backspace_erases", {k('a'), k('b'), k('\b'), k('c'), k('\r')}, 10, "ac", "ac", 0},
+    line_case{"backspace_on_empty_line", {k('\b'), k('x'), k('\r')}, 10, "x", "x", 0},
+    line_case{"escape_erases_the_line", {k('a'), k('b'), k(0x1B), k('c'), k('\r')}, 10, "c", "c", 0},
+    line_case{"full_buffer_beeps", {k('a'), k('b'), k('c'), k('d'), k('\r')}, 3, "ab", "ab", 2},
+    line_case{"extended_and_control_keys_ignored",
+              {{0, 0x4B}, k('\t'), k('q'), {0, 0x3B}, k('\r')}, 10, "q", "q", 0},
+    line_case{"high_bytes_are_characters", {k('\x81'), k('\r')}, 10, "\x81", "\x81", 0},
+    line_case{"enter_alone", {k('\r')}, 10, "", "", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(keyboard, ctrl_break_or_ctrl_c_in_the_line_echoes_and_ends_with_code_1)
+{
+    for (const vpc::keystroke stop : {test::ctrl_break(), k('\x03')}) {
+        pc.clear_window(0, 0, 24, 79, 7);
+        pc.set_cursor(0, 0);
+        front.keys = {k('7'), stop, k('\r')};
+        char buffer[16];
+        EXPECT_EQ(test::exit_code_of([&] { pc.read_stdin_line(buffer, sizeof buffer); }), 1);
+        EXPECT_EQ(row_text(0), "7^C");
+        EXPECT_EQ(pc.cursor_row(), 1);
+        EXPECT_EQ(pc.cursor_column(), 0);
+        EXPECT_EQ(front.keys.size(), 1u);
+    }
+}
+
+}  // namespace
