@@ -1,1 +1,0 @@
-int diskmill_cli_placeholder;

@@ -1,0 +1,62 @@
+#include "host/script/screen_log.h"
+
+#include <nlohmann/json.hpp>
+
+#include "host/common/cp437.h"
+
+namespace script {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+void add_screen(json& line, const vpc::virtual_pc& pc)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    line["cursor"] = {pc.cursor_row(), pc.cursor_column()};
+    line["beeps"] = pc.beeps();
+    json rows = json::array();
+    json attrs = json::array();
+    for (int row = 0; row < vpc::screen_rows; ++row) {
+        std::string text;
+        std::string attr;
+        for (int column = 0; column < vpc::screen_columns; ++column) {
+            const vpc::cell& cell = pc.at(row, column);
+            cp437::append_utf8(text, cp437::to_unicode(cell.ch));
+            attr += hex[cell.attr >> 4];
+            attr += hex[cell.attr & 0x0F];
+        }
+        rows.push_back(std::move(text));
+        attrs.push_back(std::move(attr));
+    }
+    line["rows"] = std::move(rows);
+    line["attrs"] = std::move(attrs);
+}
+
+void write_line(std::ostream& out, const json& line)
+{
+    out << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+    out.flush();
+}
+
+}  // namespace
+
+void screen_log::key(const vpc::virtual_pc& pc, std::string_view key_label)
+{
+    json line;
+    line["event"] = "key";
+    line["key"] = std::string(key_label);
+    add_screen(line, pc);
+    write_line(out_, line);
+}
+
+void screen_log::exit(const vpc::virtual_pc& pc, int code)
+{
+    json line;
+    line["event"] = "exit";
+    line["code"] = code;
+    add_screen(line, pc);
+    write_line(out_, line);
+}
+
+}  // namespace script

@@ -1,0 +1,156 @@
+#include "tests/support/scenario.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "host/cli/builtin_machines.h"
+#include "host/script/key_script.h"
+#include "host/script/scripted_front_end.h"
+#include "host/vpc/run.h"
+#include "installer/sequence.h"
+
+namespace test {
+
+namespace fs = std::filesystem;
+
+temp_dir::temp_dir()
+{
+    std::string pattern = (fs::temp_directory_path() / "diskmill-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+    path_ = pattern;
+}
+
+temp_dir::~temp_dir()
+{
+    // A test may leave read-only files and folders behind; give them back to the owner so
+    // that nothing stops the removal.
+    std::error_code error;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
+    for (auto it = fs::recursive_directory_iterator(path_, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (!it->is_symlink())
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+    }
+    fs::remove_all(path_, error);
+}
+
+fs::path temp_dir::write(const fs::path& relative, std::string_view bytes) const
+{
+    const fs::path file = path_ / relative;
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + file.string());
+    return file;
+}
+
+fs::path temp_dir::make_dir(const fs::path& relative) const
+{
+    const fs::path folder = path_ / relative;
+    fs::create_directories(folder);
+    return folder;
+}
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path.string());
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<std::pair<std::string, std::string>> snapshot(const fs::path& root)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file())
+            files.emplace_back(fs::relative(entry.path(), root).generic_string(),
+                               read_file(entry.path()));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string sample_image()
+{
+    return read_file(fs::path(DISKMILL_SOURCE_DIR) / "samples" / "DISKMILL.COM");
+}
+
+vpc::machine_config builtin_machine(std::string_view name)
+{
+    auto machine = cli::builtin_machine(name);
+    if (!machine) {
+        ADD_FAILURE() << "no built-in machine " << name;
+        return {};
+    }
+    return *machine;
+}
+
+void map_folder(vpc::machine_config& machine, char letter, const fs::path& folder)
+{
+    const int index = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+    vpc::drive_config drive;
+    drive.folder = folder;
+    machine.drives.at(index) = drive;
+}
+
+std::string run_outcome::text(int row) const
+{
+    std::string line = rows.at(row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
+}
+
+bool run_outcome::shows(std::string_view wanted) const
+{
+    for (const std::string& row : rows) {
+        if (row.find(wanted) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+run_outcome run_scripted(const vpc::machine_config& machine, std::string_view keys)
+{
+    run_outcome outcome;
+    std::vector<script::key_item> items;
+    try {
+        items = script::parse_key_script(keys);
+    } catch (const script::key_script_error& error) {
+        ADD_FAILURE() << "key script \"" << keys << "\": " << error.what();
+        return outcome;
+    }
+    std::ostringstream log_text;
+    script::screen_log log(log_text);
+    script::scripted_front_end front(std::move(items), &log);
+    vpc::virtual_pc pc(machine, front);
+    front.start(pc);
+    outcome.exit_code = vpc::run_program(pc, run_installer);
+    log.exit(pc, outcome.exit_code);
+
+    for (int row = 0; row < vpc::screen_rows; ++row) {
+        std::string text;
+        std::vector<uint8_t> attrs;
+        for (int column = 0; column < vpc::screen_columns; ++column) {
+            text += static_cast<char>(pc.at(row, column).ch);
+            attrs.push_back(pc.at(row, column).attr);
+        }
+        outcome.rows.push_back(std::move(text));
+        outcome.attrs.push_back(std::move(attrs));
+    }
+    outcome.cursor_row = pc.cursor_row();
+    outcome.cursor_column = pc.cursor_column();
+    outcome.beeps = pc.beeps();
+    outcome.screen_log = log_text.str();
+    return outcome;
+}
+
+}  // namespace test
