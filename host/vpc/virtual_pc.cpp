@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <system_error>
+#include <utility>
 #include <unistd.h>
 
 #include "host/vpc/pc_state.h"
