@@ -7,8 +7,7 @@ namespace cli {
 namespace {
 
 constexpr std::array<builtin_machine_info, 4> infos = {{
-    {"xt", "PC/XT, model byte 0xFE, DOS 3.30, two 360K drives, a BIOS without the "
-           "drive-parameters, set-media-type and disk-type services"},
+    {"xt", "PC/XT, model byte 0xFE, DOS 3.30, two 360K drives (no drive-parameter services)"},
     {"at", "PC/AT, model byte 0xFC, DOS 6.22, a 1.44M A: and a 1.2M B: (the default)"},
     {"ps2-30", "PS/2 Model 30, model byte 0xFA, DOS 4.00, one 720K drive"},
     {"ps2-80", "PS/2 Model 80, model byte 0xF8, DOS 5.00, one 1.44M drive"},

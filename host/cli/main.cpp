@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "host/cli/command_line.h"
+
+int main(int argc, char** argv) { return cli::run(argc, argv); }

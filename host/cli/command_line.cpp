@@ -1,0 +1,258 @@
+#include "host/cli/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "host/cli/builtin_machines.h"
+#include "host/cli/machine_file.h"
+#include "host/cli/scripted_run.h"
+#include "host/cli/usage_error.h"
+#include "host/terminal/interactive.h"
+#include "installer/sequence.h"
+
+namespace cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* command_name = "diskmill-setup";
+
+struct options {
+    std::optional<std::string> machine;
+    std::vector<std::string> drives;
+    std::optional<std::string> keys;
+    std::optional<std::string> keys_file;
+    std::optional<std::string> screen_log;
+    bool version = false;
+};
+
+std::string machine_list()
+{
+    std::string text = "Built-in machines:\n";
+    for (const builtin_machine_info& info : builtin_machines()) {
+        std::string name(info.name);
+        name.resize(8, ' ');
+        text += "  " + name + std::string(info.description) + "\n";
+    }
+    return text;
+}
+
+std::string builtin_names()
+{
+    std::string names;
+    for (const builtin_machine_info& info : builtin_machines())
+        names += (names.empty() ? "" : ", ") + std::string(info.name);
+    return names;
+}
+
+char letter_of(int index) { return static_cast<char>('A' + index); }
+
+machine_file choose_machine(const std::optional<std::string>& name)
+{
+    if (!name)
+        return {*builtin_machine("at"), false};
+    if (auto builtin = builtin_machine(*name))
+        return {std::move(*builtin), false};
+    std::error_code error;
+    if (!fs::exists(fs::status(*name, error)))
+        throw usage_error("--machine " + *name + ": neither a built-in machine (" +
+                          builtin_names() + ") nor a machine file");
+    return load_machine_file(*name);
+}
+
+// --drive L=PATH: the whole drive L becomes the folder or the image at PATH.
+void map_drive(const std::string& spec, vpc::machine_config& machine, std::array<bool, 26>& given)
+{
+    const std::string option = "--drive " + spec;
+    if (spec.size() < 3 || spec[1] != '=' || !std::isalpha(static_cast<unsigned char>(spec[0])))
+        throw usage_error(option + ": must be L=PATH with a drive letter A to Z");
+    const int index = std::toupper(static_cast<unsigned char>(spec[0])) - 'A';
+    if (given[index])
+        throw usage_error(option + ": drive " + letter_of(index) + ": is given twice");
+    given[index] = true;
+
+    const fs::path path = spec.substr(2);
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    vpc::drive_config drive;
+    if (fs::is_directory(status))
+        drive.folder = fs::absolute(path);
+    else if (fs::is_regular_file(status) || fs::is_block_file(status))
+        drive.image = fs::absolute(path);
+    else if (!fs::exists(status))
+        throw usage_error(option + ": " + path.string() + " does not exist");
+    else
+        throw usage_error(option + ": " + path.string() +
+                          " is neither a folder, a regular file nor a block device");
+    machine.drives[index] = std::move(drive);
+}
+
+bool mapped(const std::optional<vpc::drive_config>& drive)
+{
+    return drive && (drive->folder || drive->image);
+}
+
+void finish_drives(machine_file& chosen)
+{
+    vpc::machine_config& machine = chosen.machine;
+    bool any = false;
+    for (const auto& drive : machine.drives)
+        any = any || mapped(drive);
+    if (!any) {
+        // The default answers then configure ./DISKMILL.COM in place.
+        vpc::drive_config here;
+        here.folder = fs::current_path();
+        machine.drives['A' - 'A'] = here;
+        machine.drives['C' - 'A'] = here;
+        if (!chosen.current_drive_given)
+            machine.current_drive = 'C';
+    }
+    const int current = machine.current_drive - 'A';
+    if (chosen.current_drive_given && !mapped(machine.drives[current]))
+        throw usage_error(machine.name + ": current_drive: drive " + letter_of(current) +
+                          ": is not mapped");
+    // DOS reports at least the drives that exist.
+    for (int index = 25; index >= 0; --index) {
+        if (mapped(machine.drives[index])) {
+            machine.lastdrive = std::max(machine.lastdrive, letter_of(index));
+            break;
+        }
+    }
+}
+
+std::vector<script::key_item> parse_keys(const std::string& text, const std::string& source)
+{
+    try {
+        return script::parse_key_script(text);
+    } catch (const script::key_script_error& error) {
+        throw usage_error(source + ": " + error.what());
+    }
+}
+
+std::string read_keys_file(const std::string& file)
+{
+    std::error_code error;
+    if (fs::is_directory(file, error))
+        throw usage_error("--keys-file " + file + ": is a folder");
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw usage_error("--keys-file " + file + ": cannot be read");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+std::optional<invocation> parse_command_line(const std::vector<std::string>& args,
+                                             std::ostream& out)
+{
+    CLI::App app("Configures and installs the Diskmill diskette formatter, on a virtual PC.",
+                 command_name);
+    options given;
+    app.add_option("--machine", given.machine,
+                   "A built-in machine (default: at) or a machine file (TOML)")
+        ->type_name("NAME|FILE");
+    app.add_option("--drive", given.drives,
+                   "DOS drive L: is the host folder PATH, or the disk image or block device "
+                   "PATH; repeatable")
+        ->type_name("L=PATH")
+        ->allow_extra_args(false)
+        ->take_all();
+    CLI::Option* keys =
+        app.add_option("--keys", given.keys, "Run with these keys instead of the terminal")
+            ->type_name("KEYS");
+    CLI::Option* keys_file =
+        app.add_option("--keys-file", given.keys_file, "Run with the keys of this file")
+            ->type_name("FILE");
+    keys->excludes(keys_file);
+    app.add_option("--screen-log", given.screen_log,
+                   "Write the screen log (JSON Lines) to FILE, - for standard output")
+        ->type_name("FILE");
+    app.add_flag("--version", given.version, "Print the version and end");
+    app.footer(machine_list());
+
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return std::nullopt;
+    } catch (const CLI::ParseError& error) {
+        throw usage_error(error.what());
+    }
+    if (given.version) {
+        out << command_name << " " << DISKMILL_VERSION << "\n";
+        return std::nullopt;
+    }
+
+    machine_file chosen = choose_machine(given.machine);
+    std::array<bool, 26> drive_given{};
+    for (const std::string& spec : given.drives)
+        map_drive(spec, chosen.machine, drive_given);
+    finish_drives(chosen);
+
+    invocation result;
+    result.machine = std::move(chosen.machine);
+    if (given.keys)
+        result.keys = parse_keys(*given.keys, "--keys");
+    else if (given.keys_file)
+        result.keys = parse_keys(read_keys_file(*given.keys_file), *given.keys_file);
+    if (given.screen_log == "-" && !result.keys)
+        throw usage_error("--screen-log -: an interactive run draws on standard output; "
+                          "give a file");
+    result.screen_log = given.screen_log;
+    return result;
+}
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        const std::function<void()>& entry)
+{
+    try {
+        std::optional<invocation> call = parse_command_line(args, out);
+        if (!call)
+            return 0;
+        std::ofstream log_file;
+        std::ostream* log_stream = nullptr;
+        if (call->screen_log == "-") {
+            log_stream = &out;
+        } else if (call->screen_log) {
+            log_file.open(*call->screen_log, std::ios::binary | std::ios::trunc);
+            if (!log_file)
+                throw usage_error("--screen-log " + *call->screen_log + ": cannot be written");
+            log_stream = &log_file;
+        }
+        std::optional<script::screen_log> log;
+        if (log_stream)
+            log.emplace(*log_stream);
+        script::screen_log* log_ptr = log ? &*log : nullptr;
+
+        if (!call->keys)
+            return terminal::run_interactive(call->machine, log_ptr);
+        return run_with_keys(call->machine, std::move(*call->keys), log_ptr, err, entry);
+    } catch (const std::exception& error) {
+        // usage_error, or a host failure (such as a disk image that cannot be opened) that
+        // stops the run before it starts.
+        err << command_name << ": " << error.what() << "\n";
+        return exit_usage;
+    }
+}
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    return run(args, out, err, run_installer);
+}
+
+int run(int argc, char** argv)
+{
+    return run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), std::cout,
+               std::cerr);
+}
+
+}  // namespace cli
