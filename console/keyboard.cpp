@@ -86,11 +86,7 @@ key_code press_any_key()
     return read_key();
 }
 
-void beep()
-{
-    const char bell_byte = static_cast<char>(bell);
-    dos_write_stdout(&bell_byte, 1);
-}
+void beep() { dos_write_stdout("\x07", 1); }
 
 int16_t edit_line(char* buffer, uint16_t max, bool show_cursor)
 {
