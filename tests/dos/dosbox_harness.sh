@@ -6,8 +6,8 @@
 #   run_in_dosbox DIR               run DIR/DISKMILL.COM in DOSBox; leaves DIR/OUT.TXT, DIR/RC.TXT
 #   expected_report FILE            the lines the sample must print for FILE's bytes
 #   check_dos_run DIR EXPECTED      fail unless the run printed EXPECTED and ended with code 0
-
-set -euo pipefail
+#   marker_offset FILE MARKER       where MARKER (a grep -P pattern) and its NUL first stand
+#   bytes_at FILE OFFSET COUNT      those bytes as decimal numbers
 
 fail() {
   echo "FAIL: $*" >&2
@@ -31,7 +31,7 @@ marker_offset() {
 
 # COUNT bytes of FILE from OFFSET, as unsigned decimal numbers separated by blanks.
 bytes_at() {
-  od -An -v -tu1 -j "$2" -N "$3" "$1" | tr -s ' \n' '  '
+  od -An -v -tu1 -j "$2" -N "$3" "$1" | xargs
 }
 
 expected_report() {

@@ -5,7 +5,8 @@
 # other bytes kept) and values outside the usual ranges.
 #   patched_sample_test.sh SAMPLE SKIP_CODE
 sample=$1 SKIP_CODE=$2
-source "${0%/*}/dosbox_harness.sh"
+set -euo pipefail
+source "$(dirname "$0")/dosbox_harness.sh"
 require_dosbox
 
 work=$(mktemp -d)
