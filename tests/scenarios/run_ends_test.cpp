@@ -41,6 +41,15 @@ TEST_F(run_ends, ShortMemoryPrintsItsMessageWhereTheCursorStands)
     EXPECT_EQ(outcome.cursor_column, 0);
 }
 
+TEST_F(run_ends, OnlyEscEndsTheRunAtTheWelcomeScreen)
+{
+    for (const char* key : {"<Break>", "<F1>", "<Enter>"}) {
+        const auto outcome = run(std::string(key) + default_source_and_destination);
+        EXPECT_EQ(outcome.exit_code, vpc::exit_keys_ran_out) << key;
+        EXPECT_TRUE(outcome.shows("Is this correct? (Y or N)")) << key;
+    }
+}
+
 struct end_case {
     const char* what;
     std::string image;          // the source file; empty: none
