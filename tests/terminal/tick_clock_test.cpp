@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "host/terminal/tick_clock.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using terminal::start_of_tick;
+using terminal::ticks_in;
+
+TEST(ticks, count_at_the_pc_rate)
+{
+    EXPECT_EQ(ticks_in(0ns), 0u);
+    EXPECT_EQ(ticks_in(-5s), 0u);
+    EXPECT_EQ(ticks_in(1s), 18u);
+    EXPECT_EQ(ticks_in(10s), 182u);
+    EXPECT_EQ(ticks_in(3600s), 65543u);     // 65543.4 in an hour
+    EXPECT_EQ(ticks_in(86400s), 1573042u);  // a day, the BIOS's 0x1800B0 and a bit
+    EXPECT_EQ(ticks_in(std::chrono::hours(24 * 365 * 30)), 17224817299ull);
+}
+
+TEST(ticks, each_starts_exactly_at_its_boundary)
+{
+    for (uint64_t tick : {1ull, 2ull, 17ull, 18ull, 19ull, 1000ull, 65536ull, 1573040ull,
+                          123456789ull}) {
+        SCOPED_TRACE(tick);
+        const auto start = start_of_tick(tick);
+        EXPECT_EQ(ticks_in(start), tick);
+        EXPECT_EQ(ticks_in(start - 1ns), tick - 1);
+    }
+    // About 54.9 ms apart.
+    EXPECT_EQ((start_of_tick(1) - start_of_tick(0)) / 1us, 54925);
+}
+
+TEST(tick_clock, counts_from_the_time_of_day_and_waits_at_most_a_tick)
+{
+    const terminal::tick_clock clock;
+    EXPECT_LT(clock.now(), terminal::ticks_per_day);
+    const auto wait = clock.until_next_tick();
+    EXPECT_GT(wait, 0ns);
+    EXPECT_LE(wait, start_of_tick(1));
+}
+
+}  // namespace
