@@ -203,7 +203,7 @@ private:
     void diskettes(const toml::node& node, const std::string& key, vpc::machine_config& m) const
     {
         const toml::array* array = node.as_array();
-        if (!array || !array->is_array_of_tables())
+        if (!array || (!array->empty() && !array->is_array_of_tables()))
             fail(key, "must be an array of tables ([[diskettes]])");
         if (array->size() > max_diskette_units)
             fail(key, "at most 4 units (0 to 3)");

@@ -67,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         error_case{"[drives.A]\npath = \"floppy\"\nfree_bytes = -1", "drives.A.free_bytes: must be a non-negative integer"},
         error_case{"[drives.A]\npath = \"floppy\"\nfree_bytes = 1.5", "drives.A.free_bytes: must be a non-negative integer"},
         error_case{"diskettes = 4", "diskettes: must be an array of tables ([[diskettes]])"},
+        error_case{"diskettes = [1, 2]", "diskettes: must be an array of tables ([[diskettes]])"},
         error_case{"[[diskettes]]\n[[diskettes]]\n[[diskettes]]\n[[diskettes]]\n[[diskettes]]",
                    "diskettes: at most 4 units (0 to 3)"},
         error_case{"[[diskettes]]\n[[diskettes]]\nheads = 2", "diskettes[1].heads: unknown key"},
