@@ -151,9 +151,10 @@ private:
         for (const auto& [letter_key, drive_node] : *table) {
             const std::string letter_text(letter_key.str());
             const std::string drive_key = key + "." + letter_text;
-            if (letter_text.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter_text[0])))
+            const auto first = static_cast<unsigned char>(letter_text[0]);
+            if (letter_text.size() != 1 || !std::isalpha(first))
                 fail(drive_key, "not a drive letter (A to Z)");
-            const int index = std::toupper(static_cast<unsigned char>(letter_text[0])) - 'A';
+            const int index = std::toupper(first) - 'A';
             if (m.drives[index])
                 fail(drive_key, std::string("drive ") + static_cast<char>('A' + index) +
                                     ": is given twice");

@@ -15,6 +15,10 @@ struct error_case {
 
 void PrintTo(const error_case& c, std::ostream* out) { *out << c.toml; }
 
+const std::string not_a_version = "must be a DOS version \"major.minor\", such as \"6.22\"";
+const std::string not_a_media_list = "must be an array of drive type codes 1 to 4";
+const std::string not_an_array_of_tables = "must be an array of tables ([[diskettes]])";
+
 class machine_file_rejects : public testing::TestWithParam<error_case> {};
 
 TEST_P(machine_file_rejects, naming_the_file_the_key_and_the_problem)
@@ -39,11 +43,11 @@ INSTANTIATE_TEST_SUITE_P(
         error_case{"model_byte = 256", "model_byte: must be an integer from 0 to 255"},
         error_case{"model_byte = -1", "model_byte: must be an integer from 0 to 255"},
         error_case{"model_byte = \"FC\"", "model_byte: must be an integer from 0 to 255"},
-        error_case{"dos_version = 6.22", "dos_version: must be a DOS version \"major.minor\", such as \"6.22\""},
-        error_case{"dos_version = \"6\"", "dos_version: must be a DOS version \"major.minor\", such as \"6.22\""},
-        error_case{"dos_version = \"6.220\"", "dos_version: must be a DOS version \"major.minor\", such as \"6.22\""},
-        error_case{"dos_version = \"6.x\"", "dos_version: must be a DOS version \"major.minor\", such as \"6.22\""},
-        error_case{"dos_version = \"256.0\"", "dos_version: must be a DOS version \"major.minor\", such as \"6.22\""},
+        error_case{"dos_version = 6.22", "dos_version: " + not_a_version},
+        error_case{"dos_version = \"6\"", "dos_version: " + not_a_version},
+        error_case{"dos_version = \"6.220\"", "dos_version: " + not_a_version},
+        error_case{"dos_version = \"6.x\"", "dos_version: " + not_a_version},
+        error_case{"dos_version = \"256.0\"", "dos_version: " + not_a_version},
         error_case{"free_memory = -5", "free_memory: must be an integer from 0 to 4294967295"},
         error_case{"lastdrive = \"D\"", "lastdrive: must be a drive letter from E to Z"},
         error_case{"lastdrive = \"EF\"", "lastdrive: must be a drive letter from E to Z"},
@@ -66,13 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
         error_case{"[drives.A]\npath = \"floppy\"\ndevice_type = 300", "drives.A.device_type: must be an integer from 0 to 255"},
         error_case{"[drives.A]\npath = \"floppy\"\nfree_bytes = -1", "drives.A.free_bytes: must be a non-negative integer"},
         error_case{"[drives.A]\npath = \"floppy\"\nfree_bytes = 1.5", "drives.A.free_bytes: must be a non-negative integer"},
-        error_case{"diskettes = 4", "diskettes: must be an array of tables ([[diskettes]])"},
-        error_case{"diskettes = [1, 2]", "diskettes: must be an array of tables ([[diskettes]])"},
+        error_case{"diskettes = 4", "diskettes: " + not_an_array_of_tables},
+        error_case{"diskettes = [1, 2]", "diskettes: " + not_an_array_of_tables},
         error_case{"[[diskettes]]\n[[diskettes]]\n[[diskettes]]\n[[diskettes]]\n[[diskettes]]",
                    "diskettes: at most 4 units (0 to 3)"},
         error_case{"[[diskettes]]\n[[diskettes]]\nheads = 2", "diskettes[1].heads: unknown key"},
-        error_case{"[[diskettes]]\nmedia = [4, 5]", "diskettes[0].media: must be an array of drive type codes 1 to 4"},
-        error_case{"[[diskettes]]\nmedia = 4", "diskettes[0].media: must be an array of drive type codes 1 to 4"},
+        error_case{"[[diskettes]]\nmedia = [4, 5]", "diskettes[0].media: " + not_a_media_list},
+        error_case{"[[diskettes]]\nmedia = 4", "diskettes[0].media: " + not_a_media_list},
         error_case{"[[diskettes]]\ndrive_params = 256", "diskettes[0].drive_params: must be an integer from 0 to 255"},
         error_case{"[[diskettes]]\ndisk_type = 4", "diskettes[0].disk_type: must be an integer from 0 to 3"},
         // TOML syntax errors: the line, then the parser's own words.
