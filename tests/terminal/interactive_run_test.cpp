@@ -1,0 +1,208 @@
+// Whole interactive runs of diskmill-setup in a terminal, checked as a person would see them.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tmux_pane.h"
+
+namespace {
+
+using test::tmux_pane;
+
+constexpr const char* welcome_prompt = "Press any key to continue";
+constexpr const char* source_prompt = "Please enter the source drive";
+constexpr const char* title = "Diskmill CONFIGURATION PROGRAM Ver. 1.70";
+constexpr int title_column = 15;
+constexpr int bright_white = 15;
+constexpr int light_grey = 7;
+constexpr int default_colour = -1;
+
+std::string trimmed(std::string row)
+{
+    row.erase(row.find_last_not_of(' ') + 1);
+    return row;
+}
+
+// The last screen of a scripted run in the folder whose keys run out at the welcome screen.
+nlohmann::json scripted_welcome(const tmux_pane& pane)
+{
+    const std::string log = (pane.folder() / "scripted.log").string();
+    test::run_shell("cd " + test::shell_quoted(pane.folder().string()) + " && " +
+                    test::shell_quoted(DISKMILL_SETUP_BINARY) + " --keys '' --screen-log " +
+                    test::shell_quoted(log));
+    std::ifstream in(log);
+    std::string line, last;
+    while (std::getline(in, line))
+        last = line;
+    return nlohmann::json::parse(last);
+}
+
+class interactive_run : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!test::tmux_available())
+            GTEST_SKIP() << "tmux is not installed";
+    }
+
+    // The run ended and left the terminal as the shell had it: modes, main screen, the text
+    // printed before the run.
+    static void expect_terminal_restored(const tmux_pane& pane)
+    {
+        EXPECT_TRUE(pane.wait_for("TTY=same", std::chrono::seconds(5))) << pane.text();
+        EXPECT_EQ(pane.query("#{alternate_on}"), "0");
+        EXPECT_NE(pane.text().find("BEFORE-RUN"), std::string::npos) << pane.text();
+    }
+};
+
+TEST_F(interactive_run, welcome_screen_is_the_scripted_one_with_a_bright_white_title)
+{
+    const tmux_pane pane(80, 25, "xterm-256color");
+    ASSERT_TRUE(pane.wait_for(welcome_prompt)) << pane.text();
+    EXPECT_EQ(pane.query("#{alternate_on}"), "1");
+
+    const nlohmann::json scripted = scripted_welcome(pane);
+    const std::vector<std::string> rows = pane.rows();
+    ASSERT_GE(rows.size(), 25u);
+    for (int row = 0; row < 25; ++row)
+        EXPECT_EQ(rows[row], trimmed(scripted["rows"][row])) << "row " << row;
+    EXPECT_EQ(pane.query("#{cursor_y} #{cursor_x}"),
+              std::to_string(int{scripted["cursor"][0]}) + " " +
+                  std::to_string(int{scripted["cursor"][1]}));
+
+    const auto looks = pane.looks();
+    ASSERT_EQ(rows[0].substr(title_column, std::string(title).size()), title);
+    for (size_t k = 0; k < std::string(title).size(); ++k) {
+        const test::cell_look& look = looks[0][title_column + k];
+        EXPECT_EQ(look.foreground, bright_white) << "title column " << k;
+        EXPECT_FALSE(look.bold);
+        EXPECT_TRUE(look.background == 0 || look.background == default_colour);
+    }
+    const test::cell_look& body = looks[4][0];   // "This program configures ..."
+    EXPECT_TRUE(body.foreground == light_grey || body.foreground == default_colour);
+    EXPECT_FALSE(body.bold);
+}
+
+TEST_F(interactive_run, eight_colour_terminal_shows_bright_as_bold_and_esc_quits)
+{
+    const tmux_pane pane(80, 25, "xterm");
+    ASSERT_TRUE(pane.wait_for(welcome_prompt)) << pane.text();
+    const auto looks = pane.looks();
+    for (size_t k = 0; k < std::string(title).size(); ++k) {
+        const test::cell_look& look = looks[0][title_column + k];
+        EXPECT_TRUE(look.bold) << "title column " << k;
+        EXPECT_TRUE(look.foreground == light_grey || look.foreground == default_colour);
+    }
+    EXPECT_FALSE(looks[4][0].bold);
+
+    pane.send_keys("Escape");
+    EXPECT_TRUE(pane.wait_for("EXIT=0")) << pane.text();
+    expect_terminal_restored(pane);
+}
+
+TEST_F(interactive_run, typed_answer_is_echoed_and_ctrl_c_ends_the_run_with_code_1)
+{
+    const tmux_pane pane(80, 25, "xterm-256color", "--screen-log keys.log");
+    ASSERT_TRUE(pane.wait_for(welcome_prompt)) << pane.text();
+    pane.send_keys("Space");
+    ASSERT_TRUE(pane.wait_for(source_prompt)) << pane.text();
+    pane.type("B:\\SRC\u00E9");
+    EXPECT_TRUE(pane.wait_for("B:\\SRC\u00E9", std::chrono::seconds(5))) << pane.text();
+
+    pane.send_keys("C-c");
+    ASSERT_TRUE(pane.wait_for("EXIT=1")) << pane.text();
+    expect_terminal_restored(pane);
+    EXPECT_EQ(pane.text().find(source_prompt), std::string::npos)
+        << "the run's screen stays behind";
+
+    // The screen log records each key as it was pressed, then the end of the run.
+    std::ifstream log(pane.folder() / "keys.log");
+    std::vector<std::string> events;
+    int exit_code = -1;
+    for (std::string line; std::getline(log, line);) {
+        const nlohmann::json entry = nlohmann::json::parse(line);
+        if (entry["event"] == "key")
+            events.push_back(entry["key"]);
+        else
+            exit_code = entry["code"];
+    }
+    const std::vector<std::string> expected = {"<Space>", "B", ":",        "\\",     "S",
+                                               "R",       "C", "\u00E9", "<Break>"};
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(exit_code, 1);
+}
+
+TEST_F(interactive_run, terminal_grown_again_is_redrawn_in_full)
+{
+    const tmux_pane pane(80, 25, "xterm-256color");
+    ASSERT_TRUE(pane.wait_for(welcome_prompt)) << pane.text();
+    const std::vector<std::string> full = pane.rows();
+
+    pane.resize(60, 20);
+    ASSERT_TRUE(pane.wait_until([&] { return pane.rows().size() == 20; })) << pane.text();
+    const std::vector<std::string> small = pane.rows();
+    EXPECT_EQ(small[4], full[4].substr(0, 60));
+    // tmux keeps the cells beyond a smaller window; a terminal loses them. Clear the pane so
+    // that only a redraw in full brings them back.
+    pane.send_keys("-R");
+
+    pane.resize(80, 25);
+    EXPECT_TRUE(pane.wait_until([&] { return pane.rows() == full; })) << pane.text();
+}
+
+TEST_F(interactive_run, terminal_smaller_than_80_by_25_is_refused)
+{
+    const tmux_pane pane(79, 25, "xterm-256color");
+    ASSERT_TRUE(pane.wait_for("EXIT=2")) << pane.text();
+    EXPECT_NE(pane.text().find("the terminal is 79 x 25; an interactive run needs a terminal of "
+                               "at least 80 x 25"),
+              std::string::npos)
+        << pane.text();
+    expect_terminal_restored(pane);
+}
+
+struct signal_case {
+    int signal;
+    int exit_code;   // as the shell reports it
+};
+
+class interactive_run_signal : public interactive_run,
+                               public testing::WithParamInterface<signal_case> {};
+
+TEST_P(interactive_run_signal, ends_the_run_and_restores_the_terminal)
+{
+    const tmux_pane pane(80, 25, "xterm-256color");
+    ASSERT_TRUE(pane.wait_for(welcome_prompt)) << pane.text();
+    const int pid = pane.program_pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, GetParam().signal), 0);
+    EXPECT_TRUE(pane.wait_for("EXIT=" + std::to_string(GetParam().exit_code))) << pane.text();
+    expect_terminal_restored(pane);
+}
+
+INSTANTIATE_TEST_SUITE_P(signals, interactive_run_signal,
+                         testing::Values(signal_case{SIGTERM, 1}, signal_case{SIGHUP, 1},
+                                         signal_case{SIGINT, 1},
+                                         signal_case{SIGSEGV, 128 + SIGSEGV},
+                                         signal_case{SIGABRT, 128 + SIGABRT}),
+                         [](const testing::TestParamInfo<signal_case>& info) {
+                             return std::string(sigabbrev_np(info.param.signal));
+                         });
+
+TEST(interactive_refusal, needs_a_terminal_on_standard_input_and_output)
+{
+    const test::command_result result =
+        test::run_shell(test::shell_quoted(DISKMILL_SETUP_BINARY) + " </dev/null");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.output.find("standard input and output are not a terminal; an interactive "
+                                 "run needs a terminal of at least 80 x 25"),
+              std::string::npos)
+        << result.output;
+}
+
+}  // namespace
