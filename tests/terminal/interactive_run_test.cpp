@@ -112,7 +112,20 @@ TEST_F(interactive_run, typed_answer_is_echoed_and_ctrl_c_ends_the_run_with_code
     pane.send_keys("Space");
     ASSERT_TRUE(pane.wait_for(source_prompt)) << pane.text();
     pane.type("B:\\SRC\u00E9");
-    EXPECT_TRUE(pane.wait_for("B:\\SRC\u00E9", std::chrono::seconds(5))) << pane.text();
+    ASSERT_TRUE(pane.wait_for("B:\\SRC\u00E9\u2588", std::chrono::seconds(5))) << pane.text();
+    // The line editor's block cursor after the text blinks; the text does not.
+    const std::vector<std::string> rows = pane.rows();
+    const auto looks = pane.looks();
+    int echoes = 0;
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const size_t column = rows[row].find("B:\\SRC");   // ASCII before it: bytes are columns
+        if (column == std::string::npos)
+            continue;
+        EXPECT_FALSE(looks[row][column].blink);
+        EXPECT_TRUE(looks[row][column + 7].blink);
+        ++echoes;
+    }
+    EXPECT_EQ(echoes, 1);
 
     pane.send_keys("C-c");
     ASSERT_TRUE(pane.wait_for("EXIT=1")) << pane.text();
@@ -135,6 +148,20 @@ TEST_F(interactive_run, typed_answer_is_echoed_and_ctrl_c_ends_the_run_with_code
                                                "R",       "C", "\u00E9", "<Break>"};
     EXPECT_EQ(events, expected);
     EXPECT_EQ(exit_code, 1);
+}
+
+TEST_F(interactive_run, a_key_beyond_the_answer_rings_the_terminal_bell)
+{
+    const tmux_pane pane(80, 25, "xterm-256color");
+    ASSERT_TRUE(pane.wait_for(welcome_prompt)) << pane.text();
+    pane.send_keys("Space");
+    ASSERT_TRUE(pane.wait_for(source_prompt)) << pane.text();
+    pane.type(std::string(31, 'x'));
+    ASSERT_TRUE(pane.wait_for(std::string(31, 'x'), std::chrono::seconds(5))) << pane.text();
+    EXPECT_EQ(pane.query("#{window_bell_flag}"), "0");
+    pane.type("y");   // one more than the answer holds
+    EXPECT_TRUE(pane.wait_until([&] { return pane.query("#{window_bell_flag}") == "1"; },
+                                std::chrono::seconds(5)));
 }
 
 TEST_F(interactive_run, terminal_grown_again_is_redrawn_in_full)
