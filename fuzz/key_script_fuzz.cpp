@@ -1,0 +1,49 @@
+// Key scripts from arbitrary text: the parser either gives keys or reports the script wrong,
+// and each key it gives is written back by its label as a script that types the same key.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "host/script/key_names.h"
+#include "host/script/key_script.h"
+
+namespace {
+
+[[noreturn]] void violation(const char* what, const std::string& label)
+{
+    std::fprintf(stderr, "violation: %s (label \"%s\")\n", what, label.c_str());
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::vector<script::key_item> items;
+    try {
+        items = script::parse_key_script(text);
+    } catch (const script::key_script_error&) {
+        return 0;
+    }
+    for (const auto& item : items) {
+        if (item.label.empty())
+            violation("an item without a label", item.label);
+        const std::string label = script::key_label(item.key);
+        std::vector<script::key_item> again;
+        try {
+            again = script::parse_key_script(label);
+        } catch (const script::key_script_error&) {
+            violation("the label of a parsed key does not parse", label);
+        }
+        if (again.size() != 1)
+            violation("the label of a parsed key is not one key", label);
+        const vpc::keystroke& k = item.key;
+        const vpc::keystroke& r = again[0].key;
+        // A key is known by its ASCII byte, and by its scan code only when it has none.
+        if (r.ascii != k.ascii || r.sets_break != k.sets_break || (k.ascii == 0 && r.scan != k.scan))
+            violation("the label of a parsed key types another key", label);
+    }
+    return 0;
+}
