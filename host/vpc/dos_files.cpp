@@ -36,6 +36,13 @@ bool writable(const fs::path& path)
     return info && (info->st_mode & S_IWUSR) != 0;
 }
 
+// A file the owner may not read cannot be opened, also by a program running as root.
+bool readable(const fs::path& path)
+{
+    const auto info = stat_of(path);
+    return info && (info->st_mode & S_IRUSR) != 0;
+}
+
 bool is_regular(const fs::path& path)
 {
     const auto info = stat_of(path);
@@ -89,7 +96,7 @@ int16_t virtual_pc::open_read(const char* path)
     uint16_t error = 0;
     const int16_t handle = free_handle();
     if (handle < 0 || !locate(path, &drive, &entry, &error) || !entry.exists ||
-        !is_regular(entry.real))
+        !is_regular(entry.real) || !readable(entry.real))
         return -1;
     const int fd = ::open(entry.real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)

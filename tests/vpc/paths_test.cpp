@@ -32,6 +32,8 @@ protected:
         c_root.write("DATA.BIN", "upper");
         c_root.write("Data.bin", "mixed");
         c_root.write("Sub/Inner.txt", "inner");
+        c_root.write("UNREAD.TXT", "hidden");
+        std::filesystem::permissions(c_root.path() / "UNREAD.TXT", std::filesystem::perms::none);
         a_root.write("a.txt", "a");
         outside.write("secret.txt", "secret");
         std::filesystem::create_directory_symlink(c_root.path() / "Sub", c_root.path() / "link_in");
@@ -80,6 +82,7 @@ TEST_F(paths, lead_to_files_inside_the_drive_only)
         {"C:\\SUB", "<none>"},                  // a folder is not a file
         {"C:\\", "<none>"},
         {"C:\\MISSING.TXT", "<none>"},
+        {"C:\\UNREAD.TXT", "<none>"},         // no read permission, even for root
         {"C:\\NOPE\\INNER.TXT", "<none>"},
         {"C:\\README.TXT\\X", "<none>"},
         {"C:\\SU?\\INNER.TXT", "<none>"},
