@@ -27,6 +27,53 @@ vpc::keystroke named(std::string_view name)
 
 vpc::keystroke alt_with(char letter) { return {0, script::letter_scan(letter), false}; }
 
+// The VT100 and VT220 keys: ESC [ n ~, ESC [ or ESC O with a letter, and the Linux console's
+// F1 to F5 (ESC [ [ A to E). Modified keys (ESC [ 1 ; 5 A) are keys the PC gives other
+// codes for, and give none here.
+std::optional<vpc::keystroke> vt_numbered_key(const std::string& number)
+{
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos ||
+        number.size() > 2)
+        return std::nullopt;
+    switch (std::stoi(number)) {
+    case 1: case 7: return named("Home");
+    case 2: return named("Ins");
+    case 3: return named("Del");
+    case 4: case 8: return named("End");
+    case 5: return named("PgUp");
+    case 6: return named("PgDn");
+    case 11: return named("F1");
+    case 12: return named("F2");
+    case 13: return named("F3");
+    case 14: return named("F4");
+    case 15: return named("F5");
+    case 17: return named("F6");
+    case 18: return named("F7");
+    case 19: return named("F8");
+    case 20: return named("F9");
+    case 21: return named("F10");
+    case 23: return named("F11");
+    case 24: return named("F12");
+    default: return std::nullopt;
+    }
+}
+
+std::optional<vpc::keystroke> vt_lettered_key(char32_t final, bool single_shift)
+{
+    switch (final) {
+    case 'A': return named("Up");
+    case 'B': return named("Down");
+    case 'C': return named("Right");
+    case 'D': return named("Left");
+    case 'H': return named("Home");
+    case 'F': return named("End");
+    default: break;
+    }
+    if (single_shift && final >= 'P' && final <= 'S')
+        return named("F" + std::to_string(final - 'P' + 1));
+    return std::nullopt;
+}
+
 bool is_letter(char32_t ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
 
 }  // namespace
@@ -79,7 +126,22 @@ std::optional<vpc::keystroke> decode_character(char32_t ch)
     return std::nullopt;
 }
 
-std::optional<vpc::keystroke> key_decoder::feed(key_input input)
+std::vector<vpc::keystroke> key_decoder::feed(key_input input)
+{
+    std::vector<vpc::keystroke> keys;
+    // Terminals put an Esc only before characters; before anything else the Esc was a key
+    // of its own, pressed just before.
+    const bool ends_escape = input.is_key_code || input.value < 0x20 || input.value == 0x7F;
+    if (state_ == state::escape && ends_escape) {
+        keys.push_back(named("Esc"));
+        state_ = state::ground;
+    }
+    if (const auto key = step(input))
+        keys.push_back(*key);
+    return keys;
+}
+
+std::optional<vpc::keystroke> key_decoder::step(key_input input)
 {
     const char32_t ch = input.value;
     switch (state_) {
@@ -93,15 +155,9 @@ std::optional<vpc::keystroke> key_decoder::feed(key_input input)
         return decode_character(ch);
 
     case state::escape:
-        if (input.is_key_code) {
-            // Esc with a function key: Alt with it, which a PC gives no code for.
-            state_ = state::ground;
-            return std::nullopt;
-        }
-        if (ch == escape)   // the first Esc was alone; the second may start something
-            return named("Esc");
         if (ch == '[') {
             state_ = state::control_sequence;
+            parameters_.clear();
             return std::nullopt;
         }
         if (ch == 'O') {
@@ -111,21 +167,40 @@ std::optional<vpc::keystroke> key_decoder::feed(key_input input)
         state_ = state::ground;
         if (is_letter(ch))
             return alt_with(static_cast<char>(ch));
-        return std::nullopt;
+        return std::nullopt;   // Alt with a key that has no Alt code on a PC
 
     case state::control_sequence:
-        if (!input.is_key_code && ch >= 0x20 && ch <= 0x3F)   // parameters, intermediates
+        if (!input.is_key_code && ch >= 0x20 && ch <= 0x3F) {   // parameters, intermediates
+            parameters_ += static_cast<char>(ch);
             return std::nullopt;
+        }
+        if (!input.is_key_code && ch == '[' && parameters_.empty()) {
+            state_ = state::linux_function;
+            return std::nullopt;
+        }
         state_ = state::ground;
-        if (!input.is_key_code && ch >= 0x40 && ch <= 0x7E)   // the final byte
+        if (!input.is_key_code && ch >= 0x40 && ch <= 0x7E) {   // the final byte
+            if (ch == '~')
+                return vt_numbered_key(parameters_);
+            if (parameters_.empty() || parameters_ == "1")
+                return vt_lettered_key(ch, false);
             return std::nullopt;
-        return feed(input);   // not a sequence after all: the input stands for itself
+        }
+        return step(input);   // not a sequence after all: the input stands for itself
 
     case state::single_shift:
         state_ = state::ground;
         if (!input.is_key_code && ch >= 0x40 && ch <= 0x7E)
+            return vt_lettered_key(ch, true);
+        return step(input);
+
+    case state::linux_function:
+        state_ = state::ground;
+        if (!input.is_key_code && ch >= 'A' && ch <= 'E')
+            return named("F" + std::to_string(ch - 'A' + 1));
+        if (!input.is_key_code && ch >= 0x40 && ch <= 0x7E)
             return std::nullopt;
-        return feed(input);
+        return step(input);
     }
     return std::nullopt;
 }

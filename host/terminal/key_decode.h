@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "host/vpc/virtual_pc.h"
 
@@ -25,19 +27,28 @@ struct key_input {
 
 // Turns the stream of input into keystrokes. An Esc is held until it is known whether a
 // letter came with it (Alt with the letter) or the start of a sequence that curses did not
-// know (a key the PC lacks, dropped whole).
+// know: the common sequences of the cursor, editing and function keys still give their
+// keys (a terminal type that does not match the terminal sends them), any other sequence is
+// a key the PC lacks and is dropped whole.
 class key_decoder {
 public:
-    std::optional<vpc::keystroke> feed(key_input input);
+    // The keystrokes the input completes: none, one, or an Esc held back and the key after it.
+    std::vector<vpc::keystroke> feed(key_input input);
     // No more input arrived right now: completes what is held.
     std::optional<vpc::keystroke> end_of_input();
     // The rest of an escape sequence is still to come; worth waiting a moment for.
-    bool inside_sequence() const { return state_ == state::control_sequence; }
+    bool inside_sequence() const
+    {
+        return state_ == state::control_sequence || state_ == state::linux_function;
+    }
     bool holds_input() const { return state_ != state::ground; }
 
 private:
-    enum class state { ground, escape, control_sequence, single_shift };
+    std::optional<vpc::keystroke> step(key_input input);
+
+    enum class state { ground, escape, control_sequence, single_shift, linux_function };
     state state_ = state::ground;
+    std::string parameters_;   // of the control sequence so far
 };
 
 }  // namespace terminal

@@ -60,8 +60,8 @@ bool terminal_front_end::take_input(vpc::virtual_pc& pc)
             painter_->invalidate();
             continue;
         }
-        if (const auto key = decoder_.feed(*input)) {
-            deliver(pc, *key);
+        for (const vpc::keystroke& key : decoder_.feed(*input)) {
+            deliver(pc, key);
             delivered = true;
         }
     }

@@ -28,6 +28,26 @@ std::string trimmed(std::string row)
     return row;
 }
 
+// The labels of the keys in a screen log, and the exit code it ends with.
+struct logged_run {
+    std::vector<std::string> keys;
+    int exit_code = -1;
+};
+
+logged_run read_screen_log(const std::filesystem::path& path)
+{
+    logged_run run;
+    std::ifstream log(path);
+    for (std::string line; std::getline(log, line);) {
+        const nlohmann::json entry = nlohmann::json::parse(line);
+        if (entry["event"] == "key")
+            run.keys.push_back(entry["key"]);
+        else
+            run.exit_code = entry["code"];
+    }
+    return run;
+}
+
 // The last screen of a scripted run in the folder whose keys run out at the welcome screen.
 nlohmann::json scripted_welcome(const tmux_pane& pane)
 {
@@ -134,20 +154,30 @@ TEST_F(interactive_run, typed_answer_is_echoed_and_ctrl_c_ends_the_run_with_code
         << "the run's screen stays behind";
 
     // The screen log records each key as it was pressed, then the end of the run.
-    std::ifstream log(pane.folder() / "keys.log");
-    std::vector<std::string> events;
-    int exit_code = -1;
-    for (std::string line; std::getline(log, line);) {
-        const nlohmann::json entry = nlohmann::json::parse(line);
-        if (entry["event"] == "key")
-            events.push_back(entry["key"]);
-        else
-            exit_code = entry["code"];
-    }
+    const logged_run logged = read_screen_log(pane.folder() / "keys.log");
     const std::vector<std::string> expected = {"<Space>", "B", ":",        "\\",     "S",
                                                "R",       "C", "\u00E9", "<Break>"};
-    EXPECT_EQ(events, expected);
-    EXPECT_EQ(exit_code, 1);
+    EXPECT_EQ(logged.keys, expected);
+    EXPECT_EQ(logged.exit_code, 1);
+}
+
+TEST_F(interactive_run, cursor_editing_function_and_alt_keys_reach_the_program)
+{
+    const tmux_pane pane(80, 25, "xterm-256color", "--screen-log keys.log");
+    ASSERT_TRUE(pane.wait_for(welcome_prompt)) << pane.text();
+    pane.send_keys("Space");
+    ASSERT_TRUE(pane.wait_for(source_prompt)) << pane.text();
+    // The line editor takes none of these as text. Esc and Ctrl-C arrive in one piece, so
+    // the Esc must not swallow the key after it.
+    pane.send_keys("Up Down Left Right Home End PPage NPage IC DC F1 F10 F11 F12 M-x M-q "
+                   "BSpace Tab Escape C-c");
+    ASSERT_TRUE(pane.wait_for("EXIT=1")) << pane.text();
+
+    const std::vector<std::string> expected = {
+        "<Space>", "<Up>",  "<Down>", "<Left>",  "<Right>", "<Home>", "<End>",
+        "<PgUp>",  "<PgDn>", "<Ins>", "<Del>",   "<F1>",    "<F10>",  "<F11>",
+        "<F12>",   "<Alt-X>", "<Alt-Q>", "<BS>", "<Tab>",   "<Esc>",  "<Break>"};
+    EXPECT_EQ(read_screen_log(pane.folder() / "keys.log").keys, expected);
 }
 
 TEST_F(interactive_run, a_key_beyond_the_answer_rings_the_terminal_bell)

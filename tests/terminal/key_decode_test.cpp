@@ -110,7 +110,7 @@ TEST_P(input_burst, gives_the_keys_and_drops_unknown_sequences)
     key_decoder decoder;
     std::vector<std::string> got;
     for (const key_input& input : GetParam().input) {
-        if (const auto k = decoder.feed(input))
+        for (const keystroke& k : decoder.feed(input))
             got.push_back(show(k));
     }
     if (const auto k = decoder.end_of_input())
@@ -133,13 +133,31 @@ INSTANTIATE_TEST_SUITE_P(
         burst_case{"alt_o_alone", inputs(U"\x1BO"), {key(0, 0x18)}},
         burst_case{"text_around_alt", inputs(U"a\x1B" U"bc"),
                    {key('a', 0x1E), key(0, 0x30), key('c', 0x2E)}},
-        burst_case{"unknown_csi_key", inputs(U"\x1B[1;5A"), {}},
+        burst_case{"modified_key_dropped", inputs(U"\x1B[1;5A"), {}},
         burst_case{"unknown_csi_then_text", inputs(U"\x1B[200~x"), {key('x', 0x2D)}},
-        burst_case{"unknown_ss3_key", inputs(U"\x1BOP"), {}},
+        burst_case{"unknown_numbered_key", inputs(U"\x1B[99~"), {}},
+        burst_case{"unknown_ss3_key", inputs(U"\x1BOj"), {}},
+        // Keys curses leaves undecoded when the terminal type does not match the terminal.
+        burst_case{"vt220_editing_keys", inputs(U"\x1B[1~\x1B[2~\x1B[3~\x1B[4~\x1B[5~\x1B[6~"),
+                   {key(0, 0x47), key(0, 0x52), key(0, 0x53), key(0, 0x4F), key(0, 0x49),
+                    key(0, 0x51)}},
+        burst_case{"rxvt_home_end", inputs(U"\x1B[7~\x1B[8~"), {key(0, 0x47), key(0, 0x4F)}},
+        burst_case{"vt220_function_keys", inputs(U"\x1B[11~\x1B[15~\x1B[17~\x1B[21~\x1B[23~\x1B[24~"),
+                   {key(0, 0x3B), key(0, 0x3F), key(0, 0x40), key(0, 0x44), key(0, 0x85),
+                    key(0, 0x86)}},
+        burst_case{"cursor_keys_both_modes", inputs(U"\x1B[A\x1BOB\x1B[C\x1BOD\x1B[H\x1BOF"),
+                   {key(0, 0x48), key(0, 0x50), key(0, 0x4D), key(0, 0x4B), key(0, 0x47),
+                    key(0, 0x4F)}},
+        burst_case{"ss3_function_keys", inputs(U"\x1BOP\x1BOS"), {key(0, 0x3B), key(0, 0x3E)}},
+        burst_case{"linux_console_function_keys", inputs(U"\x1B[[A\x1B[[E"),
+                   {key(0, 0x3B), key(0, 0x3F)}},
         burst_case{"csi_cut_short_by_a_key", inputs(U"\x1B[", {KEY_UP}), {key(0, 0x48)}},
         burst_case{"csi_cut_short_by_esc", inputs(U"\x1B[1\x1B"), {key(0x1B, 0x01)}},
         burst_case{"alt_with_digit_dropped", inputs(U"\x1B" U"1"), {}},
-        burst_case{"alt_with_function_key_dropped", inputs(U"\x1B", {KEY_F(1)}), {}},
+        burst_case{"esc_then_function_key", inputs(U"\x1B", {KEY_F(1)}),
+                   {key(0x1B, 0x01), key(0, 0x3B)}},
+        burst_case{"esc_then_ctrl_c", inputs(U"\x1B\x03"), {key(0x1B, 0x01), ctrl_break}},
+        burst_case{"esc_then_enter", inputs(U"\x1B\r"), {key(0x1B, 0x01), key(0x0D, 0x1C)}},
         burst_case{"ctrl_c_is_break", inputs(U"\x03"), {ctrl_break}},
         burst_case{"utf8_decoded_text", inputs(U"\u00E9\u20ACn"), {key(0x82, 0), key('n', 0x31)}}),
     [](const testing::TestParamInfo<burst_case>& info) { return info.param.name; });
@@ -147,14 +165,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(key_decoder, waits_for_the_rest_only_inside_a_sequence)
 {
     key_decoder decoder;
-    decoder.feed({false, 0x1B});
+    EXPECT_TRUE(decoder.feed({false, 0x1B}).empty());
     EXPECT_TRUE(decoder.holds_input());
     EXPECT_FALSE(decoder.inside_sequence());   // curses already waited after the Esc
-    decoder.feed({false, '['});
+    EXPECT_TRUE(decoder.feed({false, '['}).empty());
     EXPECT_TRUE(decoder.inside_sequence());
-    decoder.feed({false, '2'});
+    EXPECT_TRUE(decoder.feed({false, '2'}).empty());
     EXPECT_TRUE(decoder.inside_sequence());
-    EXPECT_EQ(show(decoder.feed({false, '~'})), "none");
+    const std::vector<keystroke> ins = decoder.feed({false, '~'});
+    ASSERT_EQ(ins.size(), 1u);
+    EXPECT_EQ(show(ins[0]), show(key(0, 0x52)));
     EXPECT_FALSE(decoder.holds_input());
 }
 
