@@ -104,8 +104,13 @@ run_signals::run_signals()
     sigaltstack(&stack, &saved_stack);
 
     size_t slot = 0;
-    for (int signal : stop_signals)
-        install(slot++, signal, on_stop, 0);
+    for (int signal : stop_signals) {
+        install(slot, signal, on_stop, 0);
+        // A signal ignored when the run starts (nohup, say) stays ignored.
+        if (saved[slot].action.sa_handler == SIG_IGN)
+            sigaction(signal, &saved[slot].action, nullptr);
+        ++slot;
+    }
     for (int signal : crash_signals)
         install(slot++, signal, on_crash, SA_ONSTACK);
     // curses leaves the window size to a handler that is already there.
