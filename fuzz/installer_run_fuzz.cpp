@@ -44,14 +44,19 @@ constexpr std::string_view boot_marker("BOOT$SECTOR", 12);
 constexpr std::size_t config_block_size = 65;
 constexpr std::size_t boot_slot_size = 512;
 
-// Machine byte.
+// Machine byte: bits 0-1 the built-in machine, bits 2-3 what C: holds at the start, bit 4
+// whether C:'s free space is bounded (by 64 times the free space byte), bits 5-7 one fault
+// of the machine, rarer than the rest so that most runs get past the start.
 constexpr uint8_t machine_kind_mask = 0x03;
-constexpr uint8_t previous_copy = 0x04;
-constexpr uint8_t previous_copy_read_only = 0x08;
+uint8_t previous_copy_of(uint8_t machine_byte) { return (machine_byte >> 2) & 0x03; }
+constexpr uint8_t no_previous_copy = 0;
+constexpr uint8_t read_only_previous_copy = 2;
 constexpr uint8_t destination_bounded = 0x10;
-constexpr uint8_t destination_read_only = 0x20;
-constexpr uint8_t memory_short = 0x40;
-constexpr uint8_t source_unreadable = 0x80;
+uint8_t fault_of(uint8_t machine_byte) { return machine_byte >> 5; }
+constexpr uint8_t destination_read_only = 4;
+constexpr uint8_t memory_short = 5;
+constexpr uint8_t source_unreadable = 6;
+constexpr uint8_t destination_folder_read_only = 7;
 
 const char* const machine_kinds[] = {"at", "xt", "ps2-30", "ps2-80"};
 
@@ -155,14 +160,17 @@ struct layout {
         ::chmod(source.c_str(), 0644);
         write_bytes(source, image);
         write_bytes(a / "FMT" / "DISKMILL.COM", image);
-        if (machine_byte & source_unreadable)
+        if (fault_of(machine_byte) == source_unreadable)
             ::chmod(source.c_str(), 0);
+        ::chmod(c.c_str(), 0755);
         fs::remove(previous);
-        if (machine_byte & previous_copy) {
+        if (previous_copy_of(machine_byte) != no_previous_copy) {
             write_bytes(previous, "the user's previous copy");
-            if (machine_byte & previous_copy_read_only)
+            if (previous_copy_of(machine_byte) == read_only_previous_copy)
                 ::chmod(previous.c_str(), 0444);
         }
+        if (fault_of(machine_byte) == destination_folder_read_only)
+            ::chmod(c.c_str(), 0555);
     }
 
     // The drive folder a relative path lies in, or none.
@@ -248,7 +256,7 @@ vpc::machine_config machine_for(uint8_t machine_byte, uint8_t free_byte)
     machine.drives[1] = b;
     vpc::drive_config c;
     c.folder = folders.c;
-    c.read_only = (machine_byte & destination_read_only) != 0;
+    c.read_only = fault_of(machine_byte) == destination_read_only;
     if (machine_byte & destination_bounded)
         c.free_bytes = static_cast<uint64_t>(free_byte) * 64;
     machine.drives[2] = c;
@@ -256,7 +264,7 @@ vpc::machine_config machine_for(uint8_t machine_byte, uint8_t free_byte)
     d.folder = folders.d;
     machine.drives[3] = d;
     machine.current_drive = 'C';
-    if (machine_byte & memory_short)
+    if (fault_of(machine_byte) == memory_short)
         machine.free_memory = 32000;
     return machine;
 }
