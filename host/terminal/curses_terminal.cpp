@@ -10,11 +10,16 @@ namespace terminal {
 
 namespace {
 
+bool has_capability(const char* name)
+{
+    const char* value = tigetstr(const_cast<char*>(name));
+    return value != nullptr && value != reinterpret_cast<char*>(-1);
+}
+
 void append_capability(std::string& out, const char* name)
 {
-    char* value = tigetstr(const_cast<char*>(name));
-    if (value != nullptr && value != reinterpret_cast<char*>(-1))
-        out += value;
+    if (has_capability(name))
+        out += tigetstr(const_cast<char*>(name));
 }
 
 void set_up_colours(colour_depth depth)
@@ -50,6 +55,13 @@ bool curses_terminal::open(std::string* error)
         return false;
     }
     set_term(screen_);
+    if (!has_capability("cup")) {
+        const char* type = std::getenv("TERM");
+        close();
+        *error = std::string("the terminal type \"") + (type ? type : "") +
+                 "\" cannot place the cursor";
+        return false;
+    }
     raw();
     noecho();
     nonl();

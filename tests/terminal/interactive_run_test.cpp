@@ -212,16 +212,38 @@ TEST_F(interactive_run, terminal_grown_again_is_redrawn_in_full)
     EXPECT_TRUE(pane.wait_until([&] { return pane.rows() == full; })) << pane.text();
 }
 
-TEST_F(interactive_run, terminal_smaller_than_80_by_25_is_refused)
+struct refusal_case {
+    std::string name;
+    int columns;
+    int rows;
+    std::string term;
+    std::string reason;
+};
+
+class interactive_run_refused : public interactive_run,
+                                public testing::WithParamInterface<refusal_case> {};
+
+TEST_P(interactive_run_refused, before_anything_is_drawn)
 {
-    const tmux_pane pane(79, 25, "xterm-256color");
+    const refusal_case& c = GetParam();
+    const tmux_pane pane(c.columns, c.rows, c.term);
     ASSERT_TRUE(pane.wait_for("EXIT=2")) << pane.text();
-    EXPECT_NE(pane.text().find("the terminal is 79 x 25; an interactive run needs a terminal of "
-                               "at least 80 x 25"),
+    EXPECT_NE(pane.text().find("diskmill-setup: " + c.reason +
+                               "; an interactive run needs a terminal of at least 80 x 25"),
               std::string::npos)
         << pane.text();
     expect_terminal_restored(pane);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    terminals, interactive_run_refused,
+    testing::Values(refusal_case{"narrow", 79, 25, "xterm-256color", "the terminal is 79 x 25"},
+                    refusal_case{"short", 80, 24, "xterm", "the terminal is 80 x 24"},
+                    refusal_case{"unknown_type", 80, 25, "no-such-terminal",
+                                 "the terminal type \"no-such-terminal\" is not known"},
+                    refusal_case{"no_cursor_addressing", 80, 25, "dumb",
+                                 "the terminal type \"dumb\" cannot place the cursor"}),
+    [](const testing::TestParamInfo<refusal_case>& info) { return info.param.name; });
 
 struct signal_case {
     int signal;
