@@ -102,19 +102,20 @@ void terminal_front_end::poll_keys(vpc::virtual_pc& pc) { take_input(pc); }
 uint32_t terminal_front_end::read_ticks(vpc::virtual_pc& pc)
 {
     attend_signals(pc);
-    uint32_t now = clock_.now();
-    if (now == last_ticks_) {
-        // The program is waiting for the next tick: show what it drew meanwhile and sleep
-        // till then, taking keys as they come.
+    const uint32_t read = clock_.now();
+    if (!pacing_.reading(read))
+        return read;
+    // The program waits for the next tick: show what it drew meanwhile and sleep till then,
+    // taking keys as they come.
+    paint(pc);
+    uint32_t now;
+    while ((now = clock_.now()) == read) {
+        wait_for_input(pc, clock_.until_next_tick());
+        attend_signals(pc);
+        take_input(pc);
         paint(pc);
-        while ((now = clock_.now()) == last_ticks_) {
-            wait_for_input(pc, clock_.until_next_tick());
-            attend_signals(pc);
-            take_input(pc);
-            paint(pc);
-        }
     }
-    last_ticks_ = now;
+    pacing_.reading(now);
     return now;
 }
 

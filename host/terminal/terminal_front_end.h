@@ -47,7 +47,7 @@ private:
     std::optional<screen_painter> painter_;
     key_decoder decoder_;
     tick_clock clock_;
-    std::optional<uint32_t> last_ticks_;
+    tick_pacing pacing_;
 };
 
 }  // namespace terminal

@@ -59,4 +59,12 @@ std::chrono::nanoseconds tick_clock::until_next_tick() const
     return start_of_tick(ticks_in(at) + 1) - at;
 }
 
+bool tick_pacing::reading(uint32_t value)
+{
+    repeats_ = any_ && value == last_ ? repeats_ + 1 : 0;
+    any_ = true;
+    last_ = value;
+    return repeats_ >= 2;
+}
+
 }  // namespace terminal

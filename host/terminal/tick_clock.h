@@ -30,4 +30,20 @@ private:
     std::chrono::nanoseconds since_midnight_;   // at start_
 };
 
+// When a program that reads the tick counter is waiting for it to move on. A wait for ticks
+// reads the counter once to start and then again and again until it has changed. The second
+// reading of one value in a row may still be the start of the next wait (in the tick in which
+// the last one ended); from the third on, it is sure to be a wait's loop, which may then sleep
+// until the next tick: each wait ends at the tick boundary, as on a PC.
+class tick_pacing {
+public:
+    // The program read value. Gives whether it should sleep until the counter changes.
+    bool reading(uint32_t value);
+
+private:
+    bool any_ = false;
+    uint32_t last_ = 0;
+    int repeats_ = 0;   // readings of last_ after the first
+};
+
 }  // namespace terminal

@@ -2,6 +2,9 @@
 
 #include "host/terminal/tick_clock.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -40,5 +43,35 @@ TEST(tick_clock, counts_from_the_time_of_day_and_waits_at_most_a_tick)
     EXPECT_GT(wait, 0ns);
     EXPECT_LE(wait, start_of_tick(1));
 }
+
+struct pacing_case {
+    std::string name;
+    std::vector<uint32_t> readings;
+    std::vector<bool> sleeps;
+};
+
+class tick_pacing_readings : public testing::TestWithParam<pacing_case> {};
+
+TEST_P(tick_pacing_readings, sleep_from_the_third_reading_of_one_value)
+{
+    terminal::tick_pacing pacing;
+    std::vector<bool> sleeps;
+    for (uint32_t value : GetParam().readings)
+        sleeps.push_back(pacing.reading(value));
+    EXPECT_EQ(sleeps, GetParam().sleeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    table, tick_pacing_readings,
+    testing::Values(
+        pacing_case{"a_loop_on_one_value", {5, 5, 5, 5}, {false, false, true, true}},
+        // A wait that starts in the tick in which the last one ended: its start and its
+        // first check share the value, and the wait still ends at the next tick.
+        pacing_case{"wait_after_wait",
+                    {5, 6, 6, 6, 7, 7, 7},
+                    {false, false, false, true, false, false, true}},
+        pacing_case{"a_counter_on_the_move", {1, 2, 3, 3, 4}, {false, false, false, false, false}},
+        pacing_case{"the_counter_wraps", {0x1800AF, 0, 0, 0}, {false, false, false, true}}),
+    [](const testing::TestParamInfo<pacing_case>& info) { return info.param.name; });
 
 }  // namespace
