@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -46,7 +47,7 @@ bool terminal_front_end::take_input(vpc::virtual_pc& pc)
     for (;;) {
         std::optional<key_input> input = term_.read_input();
         if (!input && decoder_.inside_sequence()) {
-            wait_for_input(pc, std::chrono::milliseconds(escape_delay_ms));
+            wait_for_input(std::chrono::milliseconds(escape_delay_ms));
             input = term_.read_input();
         }
         if (!input) {
@@ -67,8 +68,7 @@ bool terminal_front_end::take_input(vpc::virtual_pc& pc)
     }
 }
 
-void terminal_front_end::wait_for_input(vpc::virtual_pc& pc,
-                                        std::optional<std::chrono::nanoseconds> timeout)
+void terminal_front_end::wait_for_input(std::optional<std::chrono::nanoseconds> timeout)
 {
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.wake_fd(), POLLIN, 0}};
     timespec limit{};
@@ -83,7 +83,6 @@ void terminal_front_end::wait_for_input(vpc::virtual_pc& pc,
     // The terminal went away: no key will ever come.
     if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
         throw vpc::program_exit{exit_interrupted};
-    (void)pc;
 }
 
 bool terminal_front_end::wait_for_key(vpc::virtual_pc& pc)
@@ -93,7 +92,7 @@ bool terminal_front_end::wait_for_key(vpc::virtual_pc& pc)
         if (take_input(pc))
             return true;
         paint(pc);
-        wait_for_input(pc, std::nullopt);
+        wait_for_input(std::nullopt);
     }
 }
 
@@ -110,7 +109,7 @@ uint32_t terminal_front_end::read_ticks(vpc::virtual_pc& pc)
     paint(pc);
     uint32_t now;
     while ((now = clock_.now()) == read) {
-        wait_for_input(pc, clock_.until_next_tick());
+        wait_for_input(clock_.until_next_tick());
         attend_signals(pc);
         take_input(pc);
         paint(pc);

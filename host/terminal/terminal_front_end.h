@@ -38,7 +38,7 @@ private:
     bool take_input(vpc::virtual_pc& pc);
     void deliver(vpc::virtual_pc& pc, vpc::keystroke key);
     // Sleeps until input or a signal arrives, or the timeout (none: no limit) passes.
-    void wait_for_input(vpc::virtual_pc& pc, std::optional<std::chrono::nanoseconds> timeout);
+    void wait_for_input(std::optional<std::chrono::nanoseconds> timeout);
     void paint(vpc::virtual_pc& pc) { painter_->paint(pc); }
 
     curses_terminal& term_;
