@@ -4,7 +4,10 @@
 // which must then be the source image changed only in its configuration block and boot slot.
 //
 // Input: image length (2 bytes, little-endian), machine byte, free space byte, the image
-// bytes, then one keystroke per byte:
+// bytes, then one keystroke per byte. The length's low 14 bits count the image bytes given;
+// with bit 15 set they are padded to 32,752 to 32,767 bytes (32,752 plus the low 4 bits),
+// before the bytes given when bit 14 is set too, so that images reach the buffer's end.
+// Keystrokes:
 //   0x00        Ctrl-Break
 //   0x01-0x7F   the ASCII key (Enter 0x0D, Esc 0x1B, Backspace 0x08, Tab 0x09)
 //   0x80-0xFF   an extended key: no ASCII byte, scan code 0x10 + (byte - 0x80), which covers
@@ -55,6 +58,7 @@ constexpr uint8_t destination_bounded = 0x10;
 uint8_t fault_of(uint8_t machine_byte) { return machine_byte >> 5; }
 constexpr uint8_t destination_read_only = 4;
 constexpr uint8_t memory_short = 5;
+constexpr uint8_t no_drive_c = 3;   // D: is current instead
 constexpr uint8_t source_unreadable = 6;
 constexpr uint8_t destination_folder_read_only = 7;
 
@@ -259,11 +263,12 @@ vpc::machine_config machine_for(uint8_t machine_byte, uint8_t free_byte)
     c.read_only = fault_of(machine_byte) == destination_read_only;
     if (machine_byte & destination_bounded)
         c.free_bytes = static_cast<uint64_t>(free_byte) * 64;
-    machine.drives[2] = c;
+    if (fault_of(machine_byte) != no_drive_c)
+        machine.drives[2] = c;
     vpc::drive_config d;
     d.folder = folders.d;
     machine.drives[3] = d;
-    machine.current_drive = 'C';
+    machine.current_drive = fault_of(machine_byte) == no_drive_c ? 'D' : 'C';
     if (fault_of(machine_byte) == memory_short)
         machine.free_memory = 32000;
     return machine;
@@ -324,12 +329,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     if (size < header_size)
         return 0;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::size_t wanted = static_cast<uint8_t>(input[0]) | (static_cast<uint8_t>(input[1]) << 8);
+    const uint16_t length = static_cast<uint16_t>(static_cast<uint8_t>(input[0]) |
+                                                  (static_cast<uint8_t>(input[1]) << 8));
     const uint8_t machine_byte = static_cast<uint8_t>(input[2]);
     const uint8_t free_byte = static_cast<uint8_t>(input[3]);
-    const std::size_t image_size = std::min(wanted, size - header_size);
-    const std::string_view image = input.substr(header_size, image_size);
-    const std::string_view keys = input.substr(header_size + image_size);
+    const std::size_t given = std::min<std::size_t>(length & 0x3FFF, size - header_size);
+    const std::string_view keys = input.substr(header_size + given);
+    std::string image(input.substr(header_size, given));
+    if (length & 0x8000) {
+        const std::size_t padded = 32752 + (length & 0x0F);
+        const std::string filler(padded > given ? padded - given : 0, '\x90');
+        image = (length & 0x4000) ? filler + image : image + filler;
+    }
 
     layout& folders = machine_folders();
     folders.reset(image, machine_byte);
