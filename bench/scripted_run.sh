@@ -19,8 +19,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/a" "$work/c"
 cp samples/DISKMILL.COM "$work/a/"
-printf 'int main() {}\n' >"$work/trivial.cpp"
+# Two trivial processes: one that starts the C++ runtime (the standard library is loaded, as
+# in any C++ program that uses it), and an empty main, which the linker leaves without it.
+printf '#include <iostream>\nint main() { std::cout << std::flush; }\n' >"$work/trivial.cpp"
 g++ -O2 -o "$work/trivial" "$work/trivial.cpp"
+printf 'int main() {}\n' >"$work/empty.cpp"
+g++ -O2 -o "$work/empty" "$work/empty.cpp"
 
 # The proposed answers, screen by screen: a key at the welcome screen, Enter for source A:,
 # Enter for destination C: (a different letter from the source, so no same-drive prompt),
@@ -61,8 +65,11 @@ fi
 
 setup_mean=$(mean_of "${run_setup[@]}")
 trivial_mean=$(mean_of "$work/trivial")
+empty_mean=$(mean_of "$work/empty")
 
 echo "scripted run, every default taken: $(awk -v s="$setup_mean" 'BEGIN { printf "%.3f ms", s * 1000 }')"
-echo "trivial process:                   $(awk -v s="$trivial_mean" 'BEGIN { printf "%.3f ms", s * 1000 }')"
-echo "ratio:                             $(awk -v a="$setup_mean" -v b="$trivial_mean" 'BEGIN { printf "%.1f", a / b }')"
+echo "trivial C++ process:               $(awk -v s="$trivial_mean" 'BEGIN { printf "%.3f ms", s * 1000 }')"
+echo "empty main, no C++ runtime:        $(awk -v s="$empty_mean" 'BEGIN { printf "%.3f ms", s * 1000 }')"
+echo "ratio to the trivial C++ process:  $(awk -v a="$setup_mean" -v b="$trivial_mean" 'BEGIN { printf "%.2f", a / b }')"
+echo "ratio to the empty main:           $(awk -v a="$setup_mean" -v b="$empty_mean" 'BEGIN { printf "%.2f", a / b }')"
 echo "($method)"
