@@ -49,16 +49,16 @@ constexpr std::size_t boot_slot_size = 512;
 
 // Machine byte: bits 0-1 the built-in machine, bits 2-3 what C: holds at the start, bit 4
 // whether C:'s free space is bounded (by 64 times the free space byte), bits 5-7 one fault
-// of the machine, rarer than the rest so that most runs get past the start.
+// of the machine (0 to 2: none), so that most runs get past the start.
 constexpr uint8_t machine_kind_mask = 0x03;
 uint8_t previous_copy_of(uint8_t machine_byte) { return (machine_byte >> 2) & 0x03; }
 constexpr uint8_t no_previous_copy = 0;
 constexpr uint8_t read_only_previous_copy = 2;
 constexpr uint8_t destination_bounded = 0x10;
 uint8_t fault_of(uint8_t machine_byte) { return machine_byte >> 5; }
+constexpr uint8_t no_drive_c = 3;   // D: is current instead
 constexpr uint8_t destination_read_only = 4;
 constexpr uint8_t memory_short = 5;
-constexpr uint8_t no_drive_c = 3;   // D: is current instead
 constexpr uint8_t source_unreadable = 6;
 constexpr uint8_t destination_folder_read_only = 7;
 
