@@ -38,7 +38,7 @@ const char* const source_lines[] = {
     "question below.",
     "",
     "\x02Please enter the source drive and path name or just press ENTER if\x02",
-    "\x02" "Drive A: is to be used.\x02",
+    ("\x02" "Drive A: is to be used.\x02"),
 };
 
 const char* const boot_offer_lines[] = {
@@ -58,7 +58,7 @@ const char* const boot_drive_lines[] = {
     "drive containing the boot sector is ready and press the \x02letter\x02 of that",
     "drive to read the disk.",
     "",
-    "If you've changed your mind, press \x02" "Esc\x02 to forget about this...",
+    ("If you've changed your mind, press \x02" "Esc\x02 to forget about this..."),
 };
 
 const char* const boot_unreadable_lines[] = {
@@ -187,7 +187,7 @@ const char* const explicit_config_lines[] = {
     "drivers to your system.",
     "",
     "",
-    "\x02" "Do you want to specify the diskette configuration explicitly?\x02 (Y or N)",
+    ("\x02" "Do you want to specify the diskette configuration explicitly?\x02 (Y or N)"),
 };
 
 const char* const no_config_block_lines[] = {
