@@ -19,26 +19,16 @@ vpc::keystroke keystroke_for(char c)
 }
 }  // namespace
 
-queued_keys::queued_keys(std::string_view keys)
+void queue_compact_keys(queued_keys& front, std::string_view keys)
 {
     for (char c : keys)
-        keys_.push_back(keystroke_for(c));
+        front.keys.push_back(keystroke_for(c));
 }
-
-bool queued_keys::wait_for_key(vpc::virtual_pc& pc)
-{
-    if (keys_.empty())
-        return false;
-    pc.push_key(keys_.front());
-    keys_.pop_front();
-    return true;
-}
-
-uint32_t queued_keys::read_ticks(vpc::virtual_pc&) { return ++ticks_; }
 
 drive_pc::drive_pc(vpc::machine_config machine, std::string_view typed)
-    : keys(typed), pc(std::make_unique<vpc::virtual_pc>(std::move(machine), keys))
+    : pc(std::make_unique<vpc::virtual_pc>(std::move(machine), front))
 {
+    queue_compact_keys(front, typed);
 }
 
 int drive_pc::run(const std::function<void()>& entry) { return vpc::run_program(*pc, entry); }

@@ -2,15 +2,14 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "host/vpc/front_end.h"
 #include "host/vpc/machine.h"
 #include "host/vpc/virtual_pc.h"
+#include "tests/support/queued_keys.h"
 
 namespace test {
 
@@ -19,17 +18,8 @@ namespace test {
 constexpr char key_break_mark = '\x01';   // Ctrl-Break
 constexpr char key_f1_mark = '\x02';      // F1, an extended key
 
-class queued_keys : public vpc::front_end {
-public:
-    explicit queued_keys(std::string_view keys);
-    bool wait_for_key(vpc::virtual_pc& pc) override;
-    uint32_t read_ticks(vpc::virtual_pc& pc) override;
-    std::size_t keys_left() const { return keys_.size(); }
-
-private:
-    std::deque<vpc::keystroke> keys_;
-    uint32_t ticks_ = 0;
-};
+// Queues keys given in the compact notation.
+void queue_compact_keys(queued_keys& front, std::string_view keys);
 
 struct drive_pc {
     drive_pc(vpc::machine_config machine, std::string_view keys);
@@ -43,7 +33,7 @@ struct drive_pc {
     // The same cells as UTF-8, for comparing with readable expectations.
     std::string shown(int r, int c, int count) const;
 
-    queued_keys keys;
+    queued_keys front;
     std::unique_ptr<vpc::virtual_pc> pc;
 };
 

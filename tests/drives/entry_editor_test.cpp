@@ -89,7 +89,7 @@ TEST(EditDriveEntry, AnswersGiveTheEntry)
     for (const edit_case& c : cases) {
         edited run(c.start, c.keys);
         EXPECT_EQ(run.exit_code, vpc::exit_returned) << c.what;
-        EXPECT_EQ(run.pc.keys.keys_left(), 0u) << c.what;
+        EXPECT_EQ(run.pc.front.keys.size(), 0u) << c.what;
         EXPECT_EQ(bytes(run.entry), bytes(c.result)) << c.what;
         EXPECT_EQ(run.beeps(), c.beeps) << c.what;
     }
@@ -112,7 +112,7 @@ TEST(EditDriveEntry, StepRateAnswers)
         const int expected = c.stored < 0 ? compaticard_1_44m.step_rate : c.stored;
         EXPECT_EQ(run.entry.step_rate, expected) << c.answer;
         EXPECT_EQ(run.beeps(), c.stored < 0 ? 1u : 0u) << c.answer;
-        EXPECT_EQ(run.pc.keys.keys_left(), c.stored < 0 ? 0u : 1u) << c.answer;
+        EXPECT_EQ(run.pc.front.keys.size(), c.stored < 0 ? 0u : 1u) << c.answer;
     }
 }
 

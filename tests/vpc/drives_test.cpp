@@ -10,7 +10,7 @@ using test::queued_keys;
 
 class drives : public ::testing::Test {
 protected:
-    test::scratch_folder folder;
+    test::temp_dir folder;
     queued_keys front;
     vpc::machine_config machine = test::bare_machine();
 

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 class files : public ::testing::Test {
 protected:
-    test::scratch_folder c_root, a_root;
+    test::temp_dir c_root, a_root;
     queued_keys front;
     vpc::machine_config machine = test::bare_machine();
     std::unique_ptr<vpc::virtual_pc> pc;
@@ -51,7 +51,7 @@ TEST_F(files, data_goes_through_unchanged)
     start();
     const std::string bytes("line\r\nend\x1A\0\xFF", 12);
     EXPECT_EQ(put("C:\\BIN.DAT", bytes), 12);
-    EXPECT_EQ(c_root.read("BIN.DAT"), bytes);
+    EXPECT_EQ(test::read_file(c_root.path() / "BIN.DAT"), bytes);
 
     const int16_t handle = pc->open_read("C:\\BIN.DAT");
     ASSERT_GE(handle, 5);
@@ -69,7 +69,7 @@ TEST_F(files, create_truncates_an_existing_file)
     c_root.write("OLD.COM", std::string(300, 'o'));
     start();
     EXPECT_EQ(put("C:\\old.com", "new"), 3);
-    EXPECT_EQ(c_root.read("OLD.COM"), "new");
+    EXPECT_EQ(test::read_file(c_root.path() / "OLD.COM"), "new");
     EXPECT_FALSE(fs::exists(c_root.path() / "old.com"));
 }
 
@@ -137,7 +137,7 @@ TEST_F(files, read_only_drives_files_and_folders_refuse_changes)
     EXPECT_LT(pc->create("C:\\RO.TXT"), 0);
     EXPECT_EQ(pc->remove("C:\\RO.TXT"), 5);
     EXPECT_EQ(pc->rename("C:\\RO.TXT", "C:\\RW.TXT"), 5);
-    EXPECT_EQ(c_root.read("RO.TXT"), "keep");
+    EXPECT_EQ(test::read_file(c_root.path() / "RO.TXT"), "keep");
     EXPECT_NE(pc->open_read("C:\\RO.TXT"), -1);
 
     EXPECT_LT(pc->create("C:\\LOCKED\\NEW.TXT"), 0);
@@ -151,7 +151,7 @@ TEST_F(files, read_only_drives_files_and_folders_refuse_changes)
     EXPECT_LT(pc->create("A:\\NEW.TXT"), 0);
     EXPECT_EQ(pc->remove("A:\\A.TXT"), 5);
     EXPECT_EQ(pc->rename("A:\\A.TXT", "A:\\B.TXT"), 5);
-    EXPECT_EQ(a_root.read("A.TXT"), "a");
+    EXPECT_EQ(test::read_file(a_root.path() / "A.TXT"), "a");
     EXPECT_FALSE(fs::exists(a_root.path() / "NEW.TXT"));
     EXPECT_NE(pc->open_read("A:\\A.TXT"), -1);
 }
@@ -206,8 +206,8 @@ TEST_F(files, delete_and_rename_answer_with_dos_error_codes)
         EXPECT_EQ(c.code, c.expected) << c.what;
 
     EXPECT_FALSE(fs::exists(c_root.path() / "OLD.TXT"));
-    EXPECT_EQ(c_root.read("DIR/NEW.TXT"), "old");
-    EXPECT_EQ(c_root.read("TAKEN.TXT"), "taken");
+    EXPECT_EQ(test::read_file(c_root.path() / "DIR/NEW.TXT"), "old");
+    EXPECT_EQ(test::read_file(c_root.path() / "TAKEN.TXT"), "taken");
     EXPECT_FALSE(fs::exists(a_root.path() / "A.TXT"));
 }
 

@@ -23,7 +23,7 @@ protected:
 
 TEST_F(keyboard, a_key_comes_from_the_front_end_only_when_the_program_waits)
 {
-    front.keys = {{'a', 0x1E}, {'b', 0x30}};
+    front.keys = {vpc::keystroke{'a', 0x1E}, vpc::keystroke{'b', 0x30}};
     EXPECT_FALSE(pc.key_waiting());
     EXPECT_EQ(front.polls, 1);
     const vpc::keystroke first = pc.read_keystroke();
@@ -47,8 +47,7 @@ TEST_F(keyboard, pushed_keys_wait_in_order)
 
 TEST_F(keyboard, a_key_typed_ahead_waits_once_the_key_before_is_taken)
 {
-    front.keys = {{'y', 0x15}};
-    front.ahead = {{'\r', 0x1C}};
+    front.keys = {vpc::keystroke{'y', 0x15}, test::typed_ahead(vpc::keystroke{'\r', 0x1C})};
     EXPECT_EQ(pc.read_keystroke().ascii, 'y');
     EXPECT_TRUE(pc.key_waiting());
     EXPECT_EQ(pc.read_keystroke().ascii, '\r');
@@ -74,14 +73,14 @@ TEST_F(keyboard, ctrl_break_gives_zero_codes_and_sets_bit_7_when_taken)
 
 TEST_F(keyboard, an_ordinary_key_leaves_the_break_flag_alone)
 {
-    front.keys = {{0, 0x3B}};
+    front.keys = {vpc::keystroke{0, 0x3B}};
     pc.read_keystroke();
     EXPECT_EQ(pc.break_flag(), 0);
 }
 
 struct line_case {
     const char* name;
-    std::deque<vpc::keystroke> keys;
+    std::deque<test::queued_key> keys;
     uint16_t capacity;
     std::string stored;
     std::string echo;   // row 0 afterwards
@@ -114,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(, stdin_line, ::testing::Values(
     line_case{"escape_erases_the_line", {k('a'), k('b'), k(0x1B), k('c'), k('\r')}, 10, "c", "c", 0},
     line_case{"full_buffer_beeps", {k('a'), k('b'), k('c'), k('d'), k('\r')}, 3, "ab", "ab", 2},
     line_case{"extended_and_control_keys_ignored",
-              {{0, 0x4B}, k('\t'), k('q'), {0, 0x3B}, k('\r')}, 10, "q", "q", 0},
+              {vpc::keystroke{0, 0x4B}, k('\t'), k('q'), vpc::keystroke{0, 0x3B}, k('\r')}, 10, "q", "q", 0},
     line_case{"high_bytes_are_characters", {k('\x81'), k('\r')}, 10, "\x81", "\x81", 0},
     line_case{"enter_alone", {k('\r')}, 10, "", "", 0}),
     [](const auto& info) { return std::string(info.param.name); });

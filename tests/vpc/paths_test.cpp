@@ -22,7 +22,7 @@ std::string contents(vpc::virtual_pc& pc, const char* path)
 
 class paths : public ::testing::Test {
 protected:
-    test::scratch_folder c_root, a_root, outside;
+    test::temp_dir c_root, a_root, outside;
     queued_keys front;
     std::unique_ptr<vpc::virtual_pc> pc;
 
@@ -108,7 +108,7 @@ TEST_F(paths, never_create_through_a_link_that_leads_outside)
     EXPECT_LT(pc->create("C:\\SUB\\DANGLING"), 0);
     EXPECT_NE(pc->remove("C:\\FILE_OUT"), 0);
     EXPECT_NE(pc->rename("C:\\README.TXT", "C:\\LINK_OUT\\STOLEN.TXT"), 0);
-    EXPECT_EQ(outside.read("secret.txt"), "secret");
+    EXPECT_EQ(test::read_file(outside.path() / "secret.txt"), "secret");
     EXPECT_FALSE(std::filesystem::exists(outside.path() / "NEW.TXT"));
     EXPECT_FALSE(std::filesystem::exists(outside.path() / "STOLEN.TXT"));
     EXPECT_FALSE(std::filesystem::exists(outside.path() / "escape"));
