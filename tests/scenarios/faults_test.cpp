@@ -2,8 +2,6 @@
 // checks the screen, the exit code and every file on every drive (and beside them) afterwards.
 #include <sys/stat.h>
 
-#include <functional>
-
 #include "tests/scenarios/installer_fixture.h"
 
 namespace test {
@@ -59,7 +57,7 @@ struct machine_at_hand {
     const temp_dir& root;
     vpc::machine_config& machine;
 };
-using set_up_step = std::function<void(const machine_at_hand&)>;
+using set_up_step = void (*)(const machine_at_hand&);
 
 // ---- the source -----------------------------------------------------------------------------
 
@@ -87,28 +85,29 @@ TEST_P(source_faults, ScreenTenEndsTheRunAndNothingChanges)
     EXPECT_EQ(files(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Installer, source_faults,
-    ::testing::Values(
-        source_case{"Unreadable",
-                    [](const machine_at_hand& m) {
-                        chmod((m.root.path() / "A" / "DISKMILL.COM").c_str(), 0);
-                    },
-                    ""},
-        source_case{"FolderInPlaceOfTheFile",
-                    [](const machine_at_hand& m) {
-                        fs::remove(m.root.path() / "A" / "DISKMILL.COM");
-                        m.root.write("A/DISKMILL.COM/DISKMILL.COM", formatter_image());
-                    },
-                    ""},
-        source_case{"LinkLeadingOutsideTheDrive",
-                    [](const machine_at_hand& m) {
-                        fs::remove(m.root.path() / "A" / "DISKMILL.COM");
-                        fs::create_symlink("../DISKMILL.COM", m.root.path() / "A" / "DISKMILL.COM");
-                    },
-                    ""},
-        source_case{"DotDotAboveTheRoot", [](const machine_at_hand&) {}, "A:\\.."}),
-    [](const auto& info) { return std::string(info.param.what); });
+const source_case source_faults_cases[] = {
+    source_case{"Unreadable",
+                [](const machine_at_hand& m) {
+                    chmod((m.root.path() / "A" / "DISKMILL.COM").c_str(), 0);
+                },
+                ""},
+    source_case{"FolderInPlaceOfTheFile",
+                [](const machine_at_hand& m) {
+                    fs::remove(m.root.path() / "A" / "DISKMILL.COM");
+                    m.root.write("A/DISKMILL.COM/DISKMILL.COM", formatter_image());
+                },
+                ""},
+    source_case{"LinkLeadingOutsideTheDrive",
+                [](const machine_at_hand& m) {
+                    fs::remove(m.root.path() / "A" / "DISKMILL.COM");
+                    fs::create_symlink("../DISKMILL.COM", m.root.path() / "A" / "DISKMILL.COM");
+                },
+                ""},
+    source_case{"DotDotAboveTheRoot", [](const machine_at_hand&) {}, "A:\\.."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Installer, source_faults, ::testing::ValuesIn(source_faults_cases),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // ---- where the markers lie ------------------------------------------------------------------
 
@@ -168,24 +167,25 @@ constexpr size_t buffer_size = 32760;
 constexpr size_t block_size = 13 + 65;
 constexpr size_t slot_size = 12 + 512;
 
-INSTANTIATE_TEST_SUITE_P(
-    Installer, marker_positions,
-    ::testing::Values(
-        marker_case{"BlockAtTheVeryStart", config_block + code(40), true},
-        marker_case{"BlockEndingAtTheVeryEnd", code(40) + config_block, true},
-        marker_case{"BlockAloneIsTheImage", config_block, true},
-        marker_case{"SlotAtTheVeryStart", boot_slot() + code(10) + config_block, true},
-        marker_case{"SlotEndingAtTheVeryEnd", code(10) + config_block + boot_slot(), true},
-        marker_case{"BlockEndingAtTheBufferEnd", code(buffer_size - block_size) + config_block, true},
-        marker_case{"SlotEndingAtTheBufferEnd",
-                    config_block + code(buffer_size - block_size - slot_size) + boot_slot(), true},
-        marker_case{"BlockMarkerCutByTheEnd", code(40) + config_marker_text.substr(0, 9), false},
-        marker_case{"BlockMarkerWithoutItsNul", code(40) + config_marker_text.substr(0, 12), false},
-        marker_case{"BlockCutByTheBufferEnd",
-                    code(buffer_size - block_size + 1) + config_block.substr(0, block_size - 1), false},
-        marker_case{"BlockOnlyInLowerCase",
-                    code(4) + std::string("disk$install", 13) + std::string(65, 'z'), false}),
-    [](const auto& info) { return std::string(info.param.what); });
+const marker_case marker_positions_cases[] = {
+    marker_case{"BlockAtTheVeryStart", config_block + code(40), true},
+    marker_case{"BlockEndingAtTheVeryEnd", code(40) + config_block, true},
+    marker_case{"BlockAloneIsTheImage", config_block, true},
+    marker_case{"SlotAtTheVeryStart", boot_slot() + code(10) + config_block, true},
+    marker_case{"SlotEndingAtTheVeryEnd", code(10) + config_block + boot_slot(), true},
+    marker_case{"BlockEndingAtTheBufferEnd", code(buffer_size - block_size) + config_block, true},
+    marker_case{"SlotEndingAtTheBufferEnd",
+                config_block + code(buffer_size - block_size - slot_size) + boot_slot(), true},
+    marker_case{"BlockMarkerCutByTheEnd", code(40) + config_marker_text.substr(0, 9), false},
+    marker_case{"BlockMarkerWithoutItsNul", code(40) + config_marker_text.substr(0, 12), false},
+    marker_case{"BlockCutByTheBufferEnd",
+                code(buffer_size - block_size + 1) + config_block.substr(0, block_size - 1), false},
+    marker_case{"BlockOnlyInLowerCase",
+                code(4) + std::string("disk$install", 13) + std::string(65, 'z'), false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Installer, marker_positions, ::testing::ValuesIn(marker_positions_cases),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // ---- the destination ------------------------------------------------------------------------
 
@@ -197,6 +197,23 @@ struct destination_case {
     const char* shown;       // on the last screen, or in the log when the screen was cleared
     std::string installed;   // below the root, where the copy lands; empty: nowhere
 };
+
+const std::string previous_copy = "the user's previous copy";
+const uint64_t image_size = formatter_image().size();
+
+// How much C: may still take, against the image's size.
+enum class room { none, half, one_byte_short, exact };
+
+template <room left, bool with_previous_copy>
+void bounded(const machine_at_hand& m)
+{
+    if (with_previous_copy)
+        m.root.write("C/DISKMILL.COM", previous_copy);
+    const uint64_t bytes[] = {0, image_size / 2, image_size - 1, image_size};
+    m.machine.drives[2]->free_bytes = bytes[static_cast<int>(left)];
+}
+
+const char* const configured_text = "Diskmill IS NOW CONFIGURED.";
 
 void PrintTo(const destination_case& c, std::ostream* out) { *out << c.what; }
 
@@ -218,71 +235,60 @@ TEST_P(destination_faults, NeverLoseAFileNorWriteOutsideTheDrive)
     EXPECT_EQ(files(), expected);
 }
 
-const std::string previous_copy = "the user's previous copy";
-const char* const configured_text = "Diskmill IS NOW CONFIGURED.";
-
-set_up_step bounded(uint64_t free_bytes, bool with_previous_copy)
-{
-    return [=](const machine_at_hand& m) {
-        if (with_previous_copy)
-            m.root.write("C/DISKMILL.COM", previous_copy);
-        m.machine.drives[2]->free_bytes = free_bytes;
-    };
-}
-
-const uint64_t image_size = formatter_image().size();
 // C:\, the folder name, \DISKMILL.COM: a 49-character name fills the 65 characters of the
 // path field.
 const std::string longest_name(49, 'P');
 const std::string too_long_name(50, 'P');
 
-INSTANTIATE_TEST_SUITE_P(
-    Installer, destination_faults,
-    ::testing::Values(
-        destination_case{"DriveFolderMissing",
-                         [](const machine_at_hand& m) { fs::remove_all(m.root.path() / "C"); },
-                         "<Enter>N", 1, not_created_text, ""},
-        destination_case{"ReadOnlyFolder",
-                         [](const machine_at_hand& m) { chmod((m.root.path() / "C").c_str(), 0555); },
-                         "<Enter>N", 1, not_created_text, ""},
-        destination_case{"ReadOnlyDriveThenAnother",
-                         [](const machine_at_hand& m) { m.machine.drives[2]->read_only = true; },
-                         "<Enter>YD:<Enter>  ", 0, configured_text, "D/DISKMILL.COM"},
-        destination_case{"ReadOnlyCopyThenASubdirectory",
-                         [](const machine_at_hand& m) {
-                             chmod(m.root.write("C/DISKMILL.COM", previous_copy).c_str(), 0444);
-                             m.root.make_dir("C/DOS");
-                         },
-                         "<Enter>Y\\DOS<Enter>  ", 0, configured_text, "C/DOS/DISKMILL.COM"},
-        destination_case{"FullHalfwayKeepsThePreviousCopy", bounded(image_size / 2, true),
-                         "<Enter> ", 0, not_written_text, ""},
-        destination_case{"FullHalfwayWithoutAPreviousCopy", bounded(image_size / 2, false),
-                         "<Enter> ", 0, not_written_text, ""},
-        destination_case{"FullOneByteShort", bounded(image_size - 1, true), "<Enter> ", 0,
-                         not_written_text, ""},
-        destination_case{"NoRoomAtAll", bounded(0, true), "<Enter> ", 0, not_written_text, ""},
-        destination_case{"JustRoomEnough", bounded(image_size, true), "<Enter>  ", 0,
-                         configured_text, "C/DISKMILL.COM"},
-        destination_case{"PathFillingItsField",
-                         [](const machine_at_hand& m) { m.root.make_dir("C/" + longest_name); },
-                         "\\" + longest_name + "<Enter>  ", 0, configured_text,
-                         "C/" + longest_name + "/DISKMILL.COM"},
-        destination_case{"PathOneLongerThanItsField",
-                         [](const machine_at_hand& m) { m.root.make_dir("C/" + too_long_name); },
-                         "\\" + too_long_name + "<Enter>N", 1, not_created_text, ""},
-        destination_case{"DotDotAboveTheRoot", [](const machine_at_hand&) {},
-                         "\\..<Enter>Y..<Enter>YD:\\..\\C<Enter>N", 1, not_created_text, ""},
-        destination_case{"FolderLinkLeadingOutside",
-                         [](const machine_at_hand& m) {
-                             fs::create_directory_symlink("..", m.root.path() / "C" / "OUT");
-                         },
-                         "\\OUT<Enter>N", 1, not_created_text, ""},
-        destination_case{"FileLinkLeadingOutside",
-                         [](const machine_at_hand& m) {
-                             fs::create_symlink("../DISKMILL.COM", m.root.path() / "C" / "DISKMILL.COM");
-                         },
-                         "<Enter> ", 0, not_written_text, ""}),
-    [](const auto& info) { return std::string(info.param.what); });
+const destination_case destination_faults_cases[] = {
+    destination_case{"DriveFolderMissing",
+                     [](const machine_at_hand& m) { fs::remove_all(m.root.path() / "C"); },
+                     "<Enter>N", 1, not_created_text, ""},
+    destination_case{"ReadOnlyFolder",
+                     [](const machine_at_hand& m) { chmod((m.root.path() / "C").c_str(), 0555); },
+                     "<Enter>N", 1, not_created_text, ""},
+    destination_case{"ReadOnlyDriveThenAnother",
+                     [](const machine_at_hand& m) { m.machine.drives[2]->read_only = true; },
+                     "<Enter>YD:<Enter>  ", 0, configured_text, "D/DISKMILL.COM"},
+    destination_case{"ReadOnlyCopyThenASubdirectory",
+                     [](const machine_at_hand& m) {
+                         chmod(m.root.write("C/DISKMILL.COM", previous_copy).c_str(), 0444);
+                         m.root.make_dir("C/DOS");
+                     },
+                     "<Enter>Y\\DOS<Enter>  ", 0, configured_text, "C/DOS/DISKMILL.COM"},
+    destination_case{"FullHalfwayKeepsThePreviousCopy",
+                     bounded<room::half, true>, "<Enter> ", 0, not_written_text, ""},
+    destination_case{"FullHalfwayWithoutAPreviousCopy", bounded<room::half, false>, "<Enter> ", 0,
+                     not_written_text, ""},
+    destination_case{"FullOneByteShort", bounded<room::one_byte_short, true>, "<Enter> ",
+                     0, not_written_text, ""},
+    destination_case{"NoRoomAtAll", bounded<room::none, true>, "<Enter> ", 0,
+                     not_written_text, ""},
+    destination_case{"JustRoomEnough", bounded<room::exact, true>, "<Enter>  ", 0,
+                     configured_text, "C/DISKMILL.COM"},
+    destination_case{"PathFillingItsField",
+                     [](const machine_at_hand& m) { m.root.make_dir("C/" + longest_name); },
+                     "\\" + longest_name + "<Enter>  ", 0, configured_text,
+                     "C/" + longest_name + "/DISKMILL.COM"},
+    destination_case{"PathOneLongerThanItsField",
+                     [](const machine_at_hand& m) { m.root.make_dir("C/" + too_long_name); },
+                     "\\" + too_long_name + "<Enter>N", 1, not_created_text, ""},
+    destination_case{"DotDotAboveTheRoot", [](const machine_at_hand&) {},
+                     "\\..<Enter>Y..<Enter>YD:\\..\\C<Enter>N", 1, not_created_text, ""},
+    destination_case{"FolderLinkLeadingOutside",
+                     [](const machine_at_hand& m) {
+                         fs::create_directory_symlink("..", m.root.path() / "C" / "OUT");
+                     },
+                     "\\OUT<Enter>N", 1, not_created_text, ""},
+    destination_case{"FileLinkLeadingOutside",
+                     [](const machine_at_hand& m) {
+                         fs::create_symlink("../DISKMILL.COM", m.root.path() / "C" / "DISKMILL.COM");
+                     },
+                     "<Enter> ", 0, not_written_text, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Installer, destination_faults, ::testing::ValuesIn(destination_faults_cases),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // ---- the disk of the boot sector ------------------------------------------------------------
 
@@ -337,16 +343,17 @@ TEST_P(break_faults, EndsTheRunWithCodeOneAndWritesNothing)
     EXPECT_EQ(files(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Installer, break_faults,
-    ::testing::Values(
-        break_case{"Source", " A:\\FM<Break>", "Please enter the source drive and path name"},
-        break_case{"Destination", " <Enter>D<Break>", "destination is drive C:."},
-        break_case{"PortLine", up_to_port_line + "3<Break>",
-                   "Secondary adapter port? (Hex # or ENTER for 370) 3^C"},
-        break_case{"Directory", before_directory + "\\DO<Break>",
-                   "or type the name of a subdirectory (e.g., \\DOS)."}),
-    [](const auto& info) { return std::string(info.param.what); });
+const break_case break_faults_cases[] = {
+    break_case{"Source", " A:\\FM<Break>", "Please enter the source drive and path name"},
+    break_case{"Destination", " <Enter>D<Break>", "destination is drive C:."},
+    break_case{"PortLine", up_to_port_line + "3<Break>",
+               "Secondary adapter port? (Hex # or ENTER for 370) 3^C"},
+    break_case{"Directory", before_directory + "\\DO<Break>",
+               "or type the name of a subdirectory (e.g., \\DOS)."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Installer, break_faults, ::testing::ValuesIn(break_faults_cases),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // The step rate is the one typed answer that Break does not end: it takes the default.
 TEST_F(faults, BreakAtTheStepRateTakesTheDefault)
@@ -405,24 +412,25 @@ const std::vector<std::string> not_yes_or_no = {
     "<Enter>", "<Esc>", "<Break>", "<Space>", "<Tab>", "<BS>", "<F1>", "<F12>", "<Up>",
     "<Alt-Y>", "<Alt-N>", "x", "1", "\xC2\xA0" /* the character 0xFF */, "\xC3\x91" /* Ñ */};
 
-INSTANTIATE_TEST_SUITE_P(
-    Installer, refused_keys,
-    ::testing::Values(
-        refusal_case{"MachineClass", before_class, not_yes_or_no, "Y",
-                     "Do you want to specify the diskette configuration explicitly?"},
-        refusal_case{"ExplicitConfiguration", before_class + "Y", not_yes_or_no, "N",
-                     "Press Y if you want to replace the default boot sector with one of your"},
-        refusal_case{"BootSectorOffer", before_class + class_and_drives, not_yes_or_no, "N",
-                     "or type the name of a subdirectory (e.g., \\DOS)."},
-        refusal_case{"BootSectorDrive", before_class + class_and_drives + "Y",
-                     {"<Enter>", "<Break>", "<Space>", "<F1>", "<Alt-A>", "1", "@", "[", "`", "{",
-                      "\xC3\x84" /* Ä */, "\xC2\xA0"},
-                     "q", unreadable_disk_text},
-        refusal_case{"BootSectorRetry", before_class + class_and_drives + "Yq", not_yes_or_no, "N",
-                     done_text},
-        refusal_case{"DirectoryRetry", before_directory + "\\NOSUCH<Enter>", not_yes_or_no, "Y",
-                     "Where do you keep your command files"}),
-    [](const auto& info) { return std::string(info.param.question); });
+const refusal_case refused_keys_cases[] = {
+    refusal_case{"MachineClass", before_class, not_yes_or_no, "Y",
+                 "Do you want to specify the diskette configuration explicitly?"},
+    refusal_case{"ExplicitConfiguration", before_class + "Y", not_yes_or_no, "N",
+                 "Press Y if you want to replace the default boot sector with one of your"},
+    refusal_case{"BootSectorOffer", before_class + class_and_drives, not_yes_or_no, "N",
+                 "or type the name of a subdirectory (e.g., \\DOS)."},
+    refusal_case{"BootSectorDrive", before_class + class_and_drives + "Y",
+                 {"<Enter>", "<Break>", "<Space>", "<F1>", "<Alt-A>", "1", "@", "[", "`", "{",
+                  "\xC3\x84" /* Ä */, "\xC2\xA0"},
+                 "q", unreadable_disk_text},
+    refusal_case{"BootSectorRetry", before_class + class_and_drives + "Yq", not_yes_or_no, "N",
+                 done_text},
+    refusal_case{"DirectoryRetry", before_directory + "\\NOSUCH<Enter>", not_yes_or_no, "Y",
+                 "Where do you keep your command files"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Installer, refused_keys, ::testing::ValuesIn(refused_keys_cases),
+                         [](const auto& info) { return std::string(info.param.question); });
 
 }  // namespace
 }  // namespace test
