@@ -54,6 +54,7 @@ constexpr uint8_t machine_kind_mask = 0x03;
 uint8_t previous_copy_of(uint8_t machine_byte) { return (machine_byte >> 2) & 0x03; }
 constexpr uint8_t no_previous_copy = 0;
 constexpr uint8_t read_only_previous_copy = 2;
+constexpr uint8_t link_leading_outside = 3;   // in place of a previous copy
 constexpr uint8_t destination_bounded = 0x10;
 uint8_t fault_of(uint8_t machine_byte) { return machine_byte >> 5; }
 constexpr uint8_t no_drive_c = 3;   // D: is current instead
@@ -112,7 +113,8 @@ picture snapshot(const fs::path& root)
 //   a/          A:, the source: DISKMILL.COM, FMT/DISKMILL.COM, LINK -> ../c
 //   a.img       A:'s disk for sector reads
 //   b.img       B:'s disk, shorter than a sector: every read fails
-//   c/          C:, the destination: DOS/, OUT -> ../outside, maybe DISKMILL.COM
+//   c/          C:, the destination: DOS/, OUT -> ../outside, maybe DISKMILL.COM (a copy,
+//               a read-only one, or a link to outside/KEEP.TXT)
 //   d/          D:, another writable drive
 //   outside/    not a drive: nothing may ever change here
 struct layout {
@@ -168,7 +170,9 @@ struct layout {
             ::chmod(source.c_str(), 0);
         ::chmod(c.c_str(), 0755);
         fs::remove(previous);
-        if (previous_copy_of(machine_byte) != no_previous_copy) {
+        if (previous_copy_of(machine_byte) == link_leading_outside) {
+            fs::create_symlink("../outside/KEEP.TXT", previous);
+        } else if (previous_copy_of(machine_byte) != no_previous_copy) {
             write_bytes(previous, "the user's previous copy");
             if (previous_copy_of(machine_byte) == read_only_previous_copy)
                 ::chmod(previous.c_str(), 0444);
