@@ -67,17 +67,17 @@ machine_file choose_machine(const std::optional<std::string>& name)
 }
 
 // --drive L=PATH: the whole drive L becomes the folder or the image at PATH.
-void map_drive(const std::string& spec, vpc::machine_config& machine, std::array<bool, 26>& given)
+void map_drive(const std::string& mapping, vpc::machine_config& machine, std::array<bool, 26>& given)
 {
-    const std::string option = "--drive " + spec;
-    if (spec.size() < 3 || spec[1] != '=' || !std::isalpha(static_cast<unsigned char>(spec[0])))
+    const std::string option = "--drive " + mapping;
+    if (mapping.size() < 3 || mapping[1] != '=' || !std::isalpha(static_cast<unsigned char>(mapping[0])))
         throw usage_error(option + ": must be L=PATH with a drive letter A to Z");
-    const int index = std::toupper(static_cast<unsigned char>(spec[0])) - 'A';
+    const int index = std::toupper(static_cast<unsigned char>(mapping[0])) - 'A';
     if (given[index])
         throw usage_error(option + ": drive " + letter_of(index) + ": is given twice");
     given[index] = true;
 
-    const fs::path path = spec.substr(2);
+    const fs::path path = mapping.substr(2);
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     vpc::drive_config drive;
@@ -194,8 +194,8 @@ std::optional<invocation> parse_command_line(const std::vector<std::string>& arg
 
     machine_file chosen = choose_machine(given.machine);
     std::array<bool, 26> drive_given{};
-    for (const std::string& spec : given.drives)
-        map_drive(spec, chosen.machine, drive_given);
+    for (const std::string& mapping : given.drives)
+        map_drive(mapping, chosen.machine, drive_given);
     finish_drives(chosen);
 
     invocation result;
