@@ -70,6 +70,9 @@ void ask_destination()
         show_screen(screen_destination, installation.dest_drive);
         const int16_t typed = edit_line(answer, answer_limit, true);
         if (typed < 0) {
+            // The probe above may have left C: current; the user's drive is given back
+            // on this way out too.
+            select_drive(remembered);
             clear_screen();
             dos_exit(1);
         }
