@@ -108,8 +108,9 @@ picture snapshot(const fs::path& root)
     return entries;
 }
 
-// The machine's folders, made once per process (in memory where /dev/shm allows) and laid
-// out anew only after a run changed them; the files an input decides are written for each:
+// The machine's folders, made once per process (in $TMPDIR, else in memory where /dev/shm
+// allows) and laid out anew only after a run changed them; the files an input decides are
+// written for each:
 //   a/          A:, the source: DISKMILL.COM, FMT/DISKMILL.COM, LINK -> ../c
 //   a.img       A:'s disk for sector reads
 //   b.img       B:'s disk, shorter than a sector: every read fails
@@ -126,8 +127,10 @@ struct layout {
     layout()
     {
         std::error_code error;
-        const fs::path base = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm")
-                                                                  : fs::temp_directory_path();
+        const char* const tmpdir = std::getenv("TMPDIR");
+        const fs::path base = tmpdir && *tmpdir           ? fs::path(tmpdir)
+                              : fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm")
+                                                                     : fs::temp_directory_path();
         std::string pattern = (base / "diskmill-fuzz-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             violation("mkdtemp");

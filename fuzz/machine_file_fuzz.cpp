@@ -22,8 +22,8 @@ struct scratch {
     fs::path root;
     scratch()
     {
-        char pattern[] = "/tmp/diskmill-fuzz-machine-XXXXXX";
-        if (!::mkdtemp(pattern))
+        std::string pattern = (fs::temp_directory_path() / "diskmill-fuzz-machine-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
             std::abort();
         root = pattern;
         fs::create_directories(root / "floppy");

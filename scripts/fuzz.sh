@@ -22,8 +22,12 @@ if ! cmake --build "$build_dir" -j "$(nproc)" --target "${targets[@]/#/fuzz_}" >
 fi
 rm -f "$build_log"
 
-work=$(mktemp -d)
+# The working corpora and the whole-run target's drive folders, in memory where possible;
+# a target that aborts on a finding leaves its folders here too, and they go with the rest.
+work=$(mktemp -d -p "$( [ -d /dev/shm ] && [ -w /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")")
 trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/tmp"
+export TMPDIR=$work/tmp
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
