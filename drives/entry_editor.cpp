@@ -1,5 +1,6 @@
 #include "drives/entry_editor.h"
 
+#include "console/ascii.h"
 #include "console/format.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -79,11 +80,10 @@ uint8_t ask_letter(bool filled, uint8_t present)
         key_code key = read_key();
         if (key == key_enter && filled)
             return present;
-        if (key >= 'a' && key <= 'z')
-            key = static_cast<key_code>(key - 'a' + 'A');
-        if (key >= 'A' && key <= 'Z') {
-            echo(key);
-            return static_cast<uint8_t>(key);
+        if (key > 0 && is_letter(static_cast<uint8_t>(key))) {
+            const uint8_t letter = upper_case(static_cast<uint8_t>(key));
+            echo(letter);
+            return letter;
         }
         beep();
     }

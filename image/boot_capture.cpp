@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "console/ascii.h"
 #include "console/format.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -18,20 +19,6 @@ constexpr uint8_t escape = 0x1B;
 // image's own sector stays until a read succeeds.
 uint8_t sector[boot_sector_size];
 
-bool is_letter(uint8_t ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
-
-uint8_t* locate_boot_slot()
-{
-    const uint16_t length = static_cast<uint16_t>(installation.image_length);
-    uint8_t* const marker =
-        find_signature(installation.image_buffer, length, boot_marker, sizeof boot_marker);
-    // A slot cut off by the end of the image counts as none: it could not be filled.
-    if (marker == nullptr ||
-        (marker - installation.image_buffer) + sizeof boot_marker + boot_sector_size > length)
-        return nullptr;
-    return marker + sizeof boot_marker;
-}
-
 // Gives the chosen drive letter in upper case, or 0 when the user pressed Esc.
 uint8_t choose_drive()
 {
@@ -40,7 +27,7 @@ uint8_t choose_drive()
         if (ch == escape)
             return 0;
         if (is_letter(ch))
-            return (ch >= 'a') ? static_cast<uint8_t>(ch - 'a' + 'A') : ch;
+            return upper_case(ch);
         beep();
     }
 }
@@ -49,7 +36,8 @@ uint8_t choose_drive()
 
 void capture_boot_sector()
 {
-    installation.boot_slot = locate_boot_slot();
+    // A slot cut off by the end of the image counts as none: it could not be filled.
+    installation.boot_slot = find_marked_area(boot_marker, sizeof boot_marker, boot_sector_size);
     if (installation.boot_slot == nullptr)
         return;
 

@@ -45,6 +45,15 @@ uint8_t* find_signature(uint8_t* buffer, uint16_t length, const uint8_t* pattern
     return nullptr;
 }
 
+uint8_t* find_marked_area(const uint8_t* marker, uint16_t marker_length, uint16_t area_size)
+{
+    const uint16_t length = static_cast<uint16_t>(installation.image_length);
+    uint8_t* const found = find_signature(installation.image_buffer, length, marker, marker_length);
+    if (found == nullptr || (found - installation.image_buffer) + marker_length + area_size > length)
+        return nullptr;
+    return found + marker_length;
+}
+
 void form_source_path(char* path, const char* source_path)
 {
     // source_path holds at most 31 characters, so the longest path (44) always fits.
@@ -88,15 +97,11 @@ void load_image()
 
 void patch_config_block()
 {
-    const uint16_t length = static_cast<uint16_t>(installation.image_length);
-    uint8_t* const marker =
-        find_signature(installation.image_buffer, length, config_marker, sizeof config_marker);
     // A block cut off by the end of the image would be written partly past what is installed.
-    if (marker == nullptr ||
-        (marker - installation.image_buffer) + sizeof config_marker + config_block_size > length)
+    uint8_t* const block = find_marked_area(config_marker, sizeof config_marker, config_block_size);
+    if (block == nullptr)
         reject_image();
 
-    uint8_t* const block = marker + sizeof config_marker;
     installation.config_block = block;
     block[0] = static_cast<uint8_t>(installation.machine_class & 0xFF);
     std::memcpy(block + 1, installation.drive_table, sizeof installation.drive_table);

@@ -22,6 +22,10 @@ constexpr uint16_t path_field_size = 66;
 // ends with ":" or a backslash. path holds path_field_size bytes.
 void form_source_path(char* path, const char* source_path);
 
+// The area of area_size bytes behind the first marker in the loaded image, or nullptr when
+// there is no marker or its area would reach past the image's end.
+uint8_t* find_marked_area(const uint8_t* marker, uint16_t marker_length, uint16_t area_size);
+
 // Return only on success; otherwise they show their screen and end the run.
 void load_image();
 void patch_config_block();

@@ -1,6 +1,7 @@
 // Where the formatter comes from and which drive receives the configured copy.
 #include <cstring>
 
+#include "console/ascii.h"
 #include "console/format.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -13,10 +14,6 @@ namespace {
 
 constexpr uint16_t answer_limit = 31;
 constexpr uint8_t drive_c = 2;
-
-bool is_letter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
-
-char upper_case(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
 // Whether the drive exists; it is left current when it does.
 bool select_if_present(uint8_t index)
@@ -81,13 +78,13 @@ void ask_destination()
             return;
         }
 
-        if (typed != 2 || !is_letter(answer[0]) || answer[1] != ':') {
+        if (typed != 2 || !is_letter(static_cast<uint8_t>(answer[0])) || answer[1] != ':') {
             refuse("\n%e%aThe correct form is d:, where d is a drive letter. Press any key...%a");
             select_drive(remembered);
             continue;
         }
 
-        set_dest_drive(upper_case(answer[0]));
+        set_dest_drive(static_cast<char>(upper_case(static_cast<uint8_t>(answer[0]))));
         const bool present = select_if_present(static_cast<uint8_t>(installation.dest_drive[0] - 'A'));
         if (present) {
             select_drive(remembered);
