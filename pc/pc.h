@@ -59,15 +59,37 @@ bool dos_get_device_params(uint8_t drive_number, uint8_t* block);
 // INT 25h: 0 on success, otherwise a nonzero error code.
 uint16_t absolute_read(uint8_t drive_index, uint8_t* buffer, uint16_t first_sector, uint16_t count);
 
+// DOS error codes that the program tells apart (the AX of a failed call).
+constexpr uint16_t dos_error_file_not_found = 0x02;
+constexpr uint16_t dos_error_path_not_found = 0x03;
+constexpr uint16_t dos_error_too_many_files = 0x04;
+constexpr uint16_t dos_error_access_denied = 0x05;
+constexpr uint16_t dos_error_invalid_handle = 0x06;
+constexpr uint16_t dos_error_not_same_device = 0x11;
+constexpr uint16_t dos_error_write_protected = 0x13;
+constexpr uint16_t dos_error_general_failure = 0x1F;
+constexpr uint16_t dos_error_file_exists = 0x50;
+
+// File attribute bits (43h).
+constexpr uint8_t dos_attribute_read_only = 0x01;
+constexpr uint8_t dos_attribute_directory = 0x10;
+
 // Files, binary transfer only. A handle is >= 0; failure gives -1.
 int16_t dos_open_read(const char* path);                                  // 3Dh, read only
 int16_t dos_create(const char* path);                                     // 3Ch, normal attributes
+// 5Bh: a new file with normal attributes; fails when the name exists. The handle, or minus
+// the DOS error code (-dos_error_file_exists when the name is taken).
+int16_t dos_create_new(const char* path);
 int16_t dos_read(int16_t handle, uint8_t* buffer, uint16_t count);        // 3Fh: count read or -1
 int16_t dos_write(int16_t handle, const uint8_t* buffer, uint16_t count); // 40h: count written or -1
-void dos_close(int16_t handle);                                           // 3Eh
+// 3Eh: 0, or the DOS error code when what was written could not be committed. The handle is
+// released either way.
+uint16_t dos_close(int16_t handle);
 // 41h and 56h: 0 on success, else the DOS error code (2 file not found, 5 access denied, ...).
 uint16_t dos_delete(const char* path);
 uint16_t dos_rename(const char* old_path, const char* new_path);
+// 4300h: 0 with the entry's attribute byte, else the DOS error code.
+uint16_t dos_get_attributes(const char* path, uint8_t* attributes);
 
 // Handle 1: bytes written to the console at the BIOS cursor as the teletype does, with no
 // attribute change.

@@ -9,6 +9,7 @@
 
 #include "host/vpc/dos_paths.h"
 #include "host/vpc/pc_state.h"
+#include "pc/pc.h"
 
 namespace vpc {
 
@@ -195,12 +196,14 @@ int16_t virtual_pc::write(int16_t handle, const uint8_t* buffer, uint16_t count)
     return static_cast<int16_t>(done);
 }
 
-void virtual_pc::close(int16_t handle)
+uint16_t virtual_pc::close(int16_t handle)
 {
-    if (open_file* file = file_at(handle)) {
-        ::close(file->fd);
-        *file = open_file{};
-    }
+    open_file* file = file_at(handle);
+    if (!file)
+        return dos_error_invalid_handle;
+    const int result = ::close(file->fd);
+    *file = open_file{};
+    return result == 0 ? 0 : dos_error_general_failure;
 }
 
 uint16_t virtual_pc::remove(const char* path)

@@ -101,7 +101,7 @@ int16_t dos_write(int16_t handle, const uint8_t* buffer, uint16_t count)
     return active_pc().write(handle, buffer, count);
 }
 
-void dos_close(int16_t handle) { active_pc().close(handle); }
+uint16_t dos_close(int16_t handle) { return active_pc().close(handle); }
 uint16_t dos_delete(const char* path) { return active_pc().remove(path); }
 
 uint16_t dos_rename(const char* old_path, const char* new_path)

@@ -83,7 +83,7 @@ public:
     int16_t create(const char* path);
     int16_t read(int16_t handle, uint8_t* buffer, uint16_t count);
     int16_t write(int16_t handle, const uint8_t* buffer, uint16_t count);
-    void close(int16_t handle);
+    uint16_t close(int16_t handle);
     uint16_t remove(const char* path);
     uint16_t rename(const char* old_path, const char* new_path);
     void write_stdout(const char* bytes, uint16_t count);
