@@ -16,11 +16,12 @@ namespace {
 
 constexpr uint16_t source_path_limit = sizeof installation.source_path - 1;
 
+// The source cannot be opened or read: the run cannot do what it was asked, so it fails.
 [[noreturn]] void report_unreadable_file()
 {
     read_key();
     clear_screen();
-    dos_exit(0);
+    dos_exit(1);
 }
 
 // An image this program cannot configure: shown the same way wherever it is found out.
@@ -62,7 +63,7 @@ void form_source_path(char* path, const char* source_path)
     path[length] = '\0';
     if (length > 0 && path[length - 1] != ':' && path[length - 1] != '\\')
         append_to_path(path, &length, "\\");
-    append_to_path(path, &length, "DISKMILL.COM");
+    append_to_path(path, &length, image_file_name);
 }
 
 void load_image()

@@ -7,6 +7,9 @@ constexpr uint16_t image_capacity = 32760;   // 0x7FF8
 constexpr uint16_t boot_sector_size = 512;
 constexpr uint16_t config_block_size = 65;   // class byte and 64 table bytes
 
+// The formatter's file name, on the source and on the destination.
+inline constexpr char image_file_name[] = "DISKMILL.COM";
+
 // "BOOT$SECTOR" and "DISK$INSTALL", each with its terminating NUL as part of the pattern.
 extern const uint8_t boot_marker[12];
 extern const uint8_t config_marker[13];

@@ -2,9 +2,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
-#include <vector>
 
 #include "host/vpc/pc_state.h"
 
@@ -17,8 +14,6 @@ constexpr int min_logical_drives = 5;   // DOS reports at least A: to E:
 constexpr uint16_t sector_size = 512;
 
 constexpr uint16_t read_not_ready = 0x8002;         // no such drive, no medium
-constexpr uint16_t read_sector_not_found = 0x0408;  // past the end of the medium
-constexpr uint16_t read_data_error = 0x1004;        // the host could not read the image
 
 constexpr uint16_t attribute_remote = 0x1000;
 // A local block device that supports removable-media and generic IOCTL calls.
@@ -199,34 +194,9 @@ bool virtual_pc::device_params(uint8_t drive_number, uint8_t* block) const
 uint16_t virtual_pc::absolute_read(uint8_t drive_index, uint8_t* buffer, uint16_t first_sector,
                                    uint16_t count)
 {
-    if (drive_index >= drive_letters || !drives_[drive_index].mapped)
+    if (drive_index >= drive_letters || !drives_[drive_index].sectors || !buffer)
         return read_not_ready;
-    const auto& config = machine_.drives[drive_index];
-    if (!config->image || !buffer)
-        return read_not_ready;
-
-    const int fd = ::open(config->image->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return read_not_ready;
-    const std::size_t wanted = std::size_t{count} * sector_size;
-    std::vector<uint8_t> scratch(wanted);
-    const off_t start = off_t{first_sector} * sector_size;
-    std::size_t done = 0;
-    uint16_t result = 0;
-    while (done < wanted) {
-        const ssize_t got = ::pread(fd, scratch.data() + done, wanted - done, start + done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            result = got == 0 ? read_sector_not_found : read_data_error;
-            break;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
-    if (result == 0)
-        std::memcpy(buffer, scratch.data(), wanted);
-    return result;
+    return drives_[drive_index].sectors->read(first_sector, count, buffer);
 }
 
 }  // namespace vpc

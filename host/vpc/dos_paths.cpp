@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <system_error>
 
 namespace vpc {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
@@ -21,33 +18,6 @@ bool valid_name(std::string_view name)
 }
 
 char fold(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
-bool same_name(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
-}
-
-// The host name in folder that name stands for: the exact name when it is there, else the
-// first (in byte order) that matches without regard to case.
-std::optional<std::string> find_entry(const fs::path& folder, const std::string& name)
-{
-    std::error_code error;
-    if (fs::symlink_status(folder / name, error).type() != fs::file_type::not_found && !error)
-        return name;
-    std::optional<std::string> found;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::string candidate = it->path().filename().string();
-        if (same_name(candidate, name) && (!found || candidate < *found))
-            found = std::move(candidate);
-    }
-    return found;
-}
-
-bool inside(const fs::path& real, const fs::path& root)
-{
-    return std::mismatch(root.begin(), root.end(), real.begin(), real.end()).first == root.end();
-}
 
 }  // namespace
 
@@ -86,44 +56,10 @@ std::string dos_upper(std::string_view name)
     return upper;
 }
 
-std::optional<host_entry> resolve_dos_path(const fs::path& root,
-                                           const std::vector<std::string>& names, uint16_t* error)
+bool same_dos_name(std::string_view a, std::string_view b)
 {
-    const auto fail = [error](uint16_t code) -> std::optional<host_entry> {
-        *error = code;
-        return std::nullopt;
-    };
-    std::vector<fs::path> folders{root};
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::string& name = names[i];
-        const bool last = i + 1 == names.size();
-        if (name == ".")
-            continue;
-        if (name == "..") {
-            if (folders.size() == 1)
-                return fail(dos_path_not_found);
-            folders.pop_back();
-            continue;
-        }
-        const auto host_name = find_entry(folders.back(), name);
-        if (!host_name) {
-            if (last)
-                return host_entry{folders.back(), name, false, {}};
-            return fail(dos_path_not_found);
-        }
-        std::error_code host_error;
-        fs::path real = fs::canonical(folders.back() / *host_name, host_error);
-        if (host_error || !inside(real, root))
-            return fail(last ? dos_file_not_found : dos_path_not_found);
-        if (last)
-            return host_entry{folders.back(), *host_name, true, std::move(real)};
-        if (!fs::is_directory(real, host_error))
-            return fail(dos_path_not_found);
-        folders.push_back(std::move(real));
-    }
-    // The path ends at a folder ("C:\", "DIR\..").
-    fs::path folder = folders.back();
-    return host_entry{folder.parent_path(), folder.filename().string(), true, folder};
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
 }
 
 }  // namespace vpc

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vpc {
 
@@ -30,6 +31,14 @@ public:
 
     // The speaker sounded.
     virtual void bell(virtual_pc& pc) { (void)pc; }
+
+    // The virtual PC waits for something outside the run (another run's lock on a folder):
+    // text says what, for the user.
+    virtual void notice(virtual_pc& pc, const std::string& text)
+    {
+        (void)pc;
+        (void)text;
+    }
 };
 
 }  // namespace vpc

@@ -90,6 +90,7 @@ uint16_t absolute_read(uint8_t drive_index, uint8_t* buffer, uint16_t first_sect
 
 int16_t dos_open_read(const char* path) { return active_pc().open_read(path); }
 int16_t dos_create(const char* path) { return active_pc().create(path); }
+int16_t dos_create_new(const char* path) { return active_pc().create_new(path); }
 
 int16_t dos_read(int16_t handle, uint8_t* buffer, uint16_t count)
 {
@@ -107,6 +108,11 @@ uint16_t dos_delete(const char* path) { return active_pc().remove(path); }
 uint16_t dos_rename(const char* old_path, const char* new_path)
 {
     return active_pc().rename(old_path, new_path);
+}
+
+uint16_t dos_get_attributes(const char* path, uint8_t* attributes)
+{
+    return active_pc().get_attributes(path, attributes);
 }
 
 void dos_write_stdout(const char* bytes, uint16_t count) { active_pc().write_stdout(bytes, count); }

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <optional>
+#include <memory>
 
+#include "host/vpc/drive_files.h"
 #include "host/vpc/virtual_pc.h"
 
 namespace vpc {
@@ -14,18 +14,10 @@ namespace vpc {
 constexpr int first_file_handle = 5;
 constexpr int handle_table_size = 20;
 
-struct virtual_pc::open_file {
-    int fd = -1;
-    int drive = 0;
-    bool writable = false;
-};
-
 struct virtual_pc::drive_state {
     bool mapped = false;
-    // The real (symbolic links resolved) host folder behind the drive; empty when the drive
-    // has no folder or the folder cannot be resolved, so the drive has no files.
-    std::filesystem::path root;
-    std::optional<uint64_t> budget;   // bytes the drive's files may still grow by
+    std::unique_ptr<drive_files> files;       // none: the drive has no files
+    std::unique_ptr<drive_sectors> sectors;   // none: sector reads fail
 };
 
 }  // namespace vpc

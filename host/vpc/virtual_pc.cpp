@@ -2,15 +2,18 @@
 #include "host/vpc/virtual_pc.h"
 
 #include <cctype>
-#include <system_error>
+#include <stdexcept>
 #include <utility>
-#include <unistd.h>
 
+#include "host/vpc/folder_drive.h"
+#include "host/vpc/image_sectors.h"
 #include "host/vpc/pc_state.h"
 
 namespace vpc {
 
 namespace {
+
+char letter_of(std::size_t index) { return static_cast<char>('A' + index); }
 
 int letter_index(char letter)
 {
@@ -30,12 +33,20 @@ virtual_pc::virtual_pc(machine_config machine, front_end& front)
         drive.mapped = config && (config->folder || config->image);
         if (!drive.mapped)
             continue;
-        drive.budget = config->free_bytes;
         if (config->folder) {
-            std::error_code error;
-            auto root = std::filesystem::canonical(*config->folder, error);
-            if (!error && std::filesystem::is_directory(root, error))
-                drive.root = std::move(root);
+            folder_files::options options;
+            options.read_only = config->read_only;
+            options.free_bytes = config->free_bytes;
+            options.notice = [this](const std::string& text) { front_.notice(*this, text); };
+            drive.files = folder_files::open(*config->folder, std::move(options));
+        }
+        if (config->image) {
+            try {
+                drive.sectors = std::make_unique<image_sectors>(*config->image);
+            } catch (const std::runtime_error& error) {
+                throw std::runtime_error(std::string("drive ") + letter_of(i) + ": " +
+                                         error.what());
+            }
         }
     }
 
@@ -51,13 +62,9 @@ virtual_pc::virtual_pc(machine_config machine, front_end& front)
     }
 }
 
-virtual_pc::~virtual_pc()
-{
-    for (auto& file : files_) {
-        if (file.fd >= 0)
-            ::close(file.fd);
-    }
-}
+// Files the program left open are closed without being committed, as when a DOS program is
+// ended from outside.
+virtual_pc::~virtual_pc() = default;
 
 uint8_t* virtual_pc::allocate(uint16_t bytes)
 {

@@ -6,15 +6,15 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "host/vpc/drive_files.h"
 #include "host/vpc/front_end.h"
 #include "host/vpc/machine.h"
 
 namespace vpc {
-
-struct host_entry;
 
 constexpr int screen_rows = 25;
 constexpr int screen_columns = 80;
@@ -81,24 +81,26 @@ public:
                            uint16_t count);
     int16_t open_read(const char* path);
     int16_t create(const char* path);
+    int16_t create_new(const char* path);   // minus the DOS error code on failure
     int16_t read(int16_t handle, uint8_t* buffer, uint16_t count);
     int16_t write(int16_t handle, const uint8_t* buffer, uint16_t count);
     uint16_t close(int16_t handle);
     uint16_t remove(const char* path);
     uint16_t rename(const char* old_path, const char* new_path);
+    uint16_t get_attributes(const char* path, uint8_t* attributes);
     void write_stdout(const char* bytes, uint16_t count);
     uint16_t read_stdin_line(char* buffer, uint16_t capacity);
     uint8_t* allocate(uint16_t bytes);
 
 private:
-    struct open_file;
     struct drive_state;
 
     void touch() { ++screen_version_; }
-    // Where a path of the program leads: its drive and host entry, or false with the DOS
-    // error code.
-    bool locate(const char* path, int* drive, host_entry* entry, uint16_t* error) const;
-    open_file* file_at(int16_t handle);
+    // The files of the drive a path names, and the path's names below the drive's root; or
+    // nullptr with the DOS error code.
+    drive_files* files_for(const char* path, dos_names* names, uint16_t* error);
+    int16_t open_file(const char* path, int mode);
+    drive_file* file_at(int16_t handle);
     int16_t free_handle() const;   // -1 when every handle is taken
 
     machine_config machine_;
@@ -114,7 +116,8 @@ private:
     uint32_t memory_left_ = 0;
     std::vector<std::vector<uint8_t>> memory_blocks_;
     std::vector<drive_state> drives_;
-    std::vector<open_file> files_;
+    // Declared after the drives, so that open files go first.
+    std::vector<std::unique_ptr<drive_file>> files_;
 };
 
 }  // namespace vpc

@@ -78,7 +78,7 @@ TEST_P(source_faults, ScreenTenEndsTheRunAndNothingChanges)
 
     const auto outcome = run(std::string(past_welcome) + GetParam().source_answer + "<Enter><Enter> ");
 
-    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.exit_code, 1);
     EXPECT_TRUE(blank(outcome));
     EXPECT_TRUE(logged(outcome, no_image_text));
     EXPECT_FALSE(logged(outcome, "Is this correct?")) << "the run went on past loading";
@@ -257,12 +257,12 @@ const destination_case destination_faults_cases[] = {
                      },
                      "<Enter>Y\\DOS<Enter>  ", 0, configured_text, "C/DOS/DISKMILL.COM"},
     destination_case{"FullHalfwayKeepsThePreviousCopy",
-                     bounded<room::half, true>, "<Enter> ", 0, not_written_text, ""},
-    destination_case{"FullHalfwayWithoutAPreviousCopy", bounded<room::half, false>, "<Enter> ", 0,
+                     bounded<room::half, true>, "<Enter> ", 1, not_written_text, ""},
+    destination_case{"FullHalfwayWithoutAPreviousCopy", bounded<room::half, false>, "<Enter> ", 1,
                      not_written_text, ""},
     destination_case{"FullOneByteShort", bounded<room::one_byte_short, true>, "<Enter> ",
-                     0, not_written_text, ""},
-    destination_case{"NoRoomAtAll", bounded<room::none, true>, "<Enter> ", 0,
+                     1, not_written_text, ""},
+    destination_case{"NoRoomAtAll", bounded<room::none, true>, "<Enter> ", 1,
                      not_written_text, ""},
     destination_case{"JustRoomEnough", bounded<room::exact, true>, "<Enter>  ", 0,
                      configured_text, "C/DISKMILL.COM"},
@@ -284,7 +284,7 @@ const destination_case destination_faults_cases[] = {
                      [](const machine_at_hand& m) {
                          fs::create_symlink("../DISKMILL.COM", m.root.path() / "C" / "DISKMILL.COM");
                      },
-                     "<Enter> ", 0, not_written_text, ""},
+                     "<Enter>N", 1, not_created_text, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Installer, destination_faults, ::testing::ValuesIn(destination_faults_cases),

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Please enter the source drive and path name"},
         end_case{"BreakOnDestinationLine", formatter_image(), " <Enter><Break>", 1, true,
                  "destination is drive C:."},
-        end_case{"NoImageFile", "", before_class + " ", 0, true,
+        end_case{"NoImageFile", "", before_class + " ", 1, true,
                  "The diskette in drive A: does not contain the file Diskmill.COM or there"},
         end_case{"EscAtSameDrivePrompt", formatter_image(), " <Enter>A:<Enter><Esc>", 0, true,
                  "Diskmill diskette from drive A: and insert a newly formatted diskette."},
@@ -117,7 +117,7 @@ TEST_F(run_ends, ShortWriteKeepsThePreviousCopy)
 
     const auto outcome = run(before_directory + root_directory + " ");
 
-    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.exit_code, 1);
     EXPECT_TRUE(blank(outcome));
     EXPECT_TRUE(logged(outcome, "There is a problem with accessing files on C:.  If the problem"));
     EXPECT_EQ(snapshot(dest_.path()), before);
@@ -131,7 +131,7 @@ TEST_F(run_ends, ShortWriteNamesTheDestinationDriveAlsoForAnotherDrive)
 
     const auto outcome = run(before_directory + "D:\\<Enter> ");
 
-    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.exit_code, 1);
     EXPECT_TRUE(logged(outcome, "There is a problem with accessing files on C:."));
     EXPECT_TRUE(snapshot(other.path()).empty());
 }

@@ -114,9 +114,9 @@ TEST_F(files, the_virtual_pc_closes_what_the_program_left_open)
     };
     const auto before = open_descriptors();
     start();
-    pc->open_read("F.TXT");
-    pc->create("G.TXT");
-    EXPECT_EQ(open_descriptors(), before + 2);
+    ASSERT_GE(pc->open_read("F.TXT"), 0);
+    ASSERT_GE(pc->create("G.TXT"), 0);
+    EXPECT_GT(open_descriptors(), before + 1);
     pc.reset();
     EXPECT_EQ(open_descriptors(), before);
 }
