@@ -3,8 +3,8 @@
 // was, except one DISKMILL.COM on a drive, which only the installation stage may write and
 // which must then be the source image changed only in its configuration block and boot slot.
 //
-// Input: image length (2 bytes, little-endian), machine byte, free space byte, the image
-// bytes, then one keystroke per byte. The length's low 14 bits count the image bytes given;
+// Input: image length (2 bytes, little-endian), machine byte, free space byte, neighbours
+// byte, the image bytes, then one keystroke per byte. The length's low 14 bits count the image bytes given;
 // with bit 15 set they are padded to 32,752 to 32,767 bytes (32,752 plus the low 4 bits),
 // before the bytes given when bit 14 is set too, so that images reach the buffer's end.
 // Keystrokes:
@@ -13,8 +13,13 @@
 //   0x80-0xFF   an extended key: no ASCII byte, scan code 0x10 + (byte - 0x80), which covers
 //               Alt with a letter, F1-F12 and the cursor block
 // The keys running out ends the run like a script that ran out.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdint>
@@ -41,7 +46,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t image_limit = 32760;
-constexpr std::size_t header_size = 4;
+constexpr std::size_t header_size = 5;
 constexpr std::string_view config_marker("DISK$INSTALL", 13);
 constexpr std::string_view boot_marker("BOOT$SECTOR", 12);
 constexpr std::size_t config_block_size = 65;
@@ -63,7 +68,41 @@ constexpr uint8_t memory_short = 5;
 constexpr uint8_t source_unreadable = 6;
 constexpr uint8_t destination_folder_read_only = 7;
 
+// Neighbours byte: what else C:\ holds beside the previous copy, each bit one thing. The
+// names the install passes its copies through, taken by the user's own files and links; a
+// file that DOS takes for the previous copy too; a previous copy that is a link; and one
+// rename that fails (the first or the second, by bit 0 of the free space byte).
+constexpr uint8_t own_temporary_file = 0x01;        // C:\DISKMILL.$$$, the user's
+constexpr uint8_t own_backup_file = 0x02;           // C:\DISKMILL.OLD, the user's
+constexpr uint8_t temporary_symlink = 0x04;         // C:\DISKMILL.$$1 -> NOTES.TXT
+constexpr uint8_t temporary_hard_link = 0x08;       // C:\DISKMILL.$$2, a name of DOCS\THESIS.DOC
+constexpr uint8_t case_variant = 0x10;              // C:\diskmill.com, another file
+constexpr uint8_t previous_copy_hard_link = 0x20;   // DISKMILL.COM, a name of DOCS\THESIS.DOC
+constexpr uint8_t previous_copy_symlink = 0x40;     // DISKMILL.COM -> NOTES.TXT
+constexpr uint8_t one_rename_fails = 0x80;
+
 const char* const machine_kinds[] = {"at", "xt", "ps2-30", "ps2-80"};
+
+// The run's renames, counted, and the one that is to fail (0: none). The target's own
+// renameat2 stands in for the C library's, which it calls for every other rename.
+int renames_seen = 0;
+int failing_rename = 0;
+
+}  // namespace
+
+extern "C" int renameat2(int old_folder, const char* old_name, int new_folder,
+                         const char* new_name, unsigned int flags)
+{
+    using rename_call = int (*)(int, const char*, int, const char*, unsigned int);
+    static const auto real = reinterpret_cast<rename_call>(dlsym(RTLD_NEXT, "renameat2"));
+    if (failing_rename != 0 && ++renames_seen == failing_rename) {
+        errno = EIO;
+        return -1;
+    }
+    return real(old_folder, old_name, new_folder, new_name, flags);
+}
+
+namespace {
 
 [[noreturn]] void violation(const std::string& what)
 {
@@ -114,8 +153,9 @@ picture snapshot(const fs::path& root)
 //   a/          A:, the source: DISKMILL.COM, FMT/DISKMILL.COM, LINK -> ../c
 //   a.img       A:'s disk for sector reads
 //   b.img       B:'s disk, shorter than a sector: every read fails
-//   c/          C:, the destination: DOS/, OUT -> ../outside, maybe DISKMILL.COM (a copy,
-//               a read-only one, or a link to outside/KEEP.TXT)
+//   c/          C:, the destination: DOS/, OUT -> ../outside, NOTES.TXT, DOCS/THESIS.DOC,
+//               maybe DISKMILL.COM (a copy, a read-only one, a link to outside/KEEP.TXT or
+//               one of the links of the neighbours byte) and the other neighbours
 //   d/          D:, another writable drive
 //   outside/    not a drive: nothing may ever change here
 struct layout {
@@ -156,11 +196,14 @@ struct layout {
         write_bytes(root / "a.img", a_sector + std::string(512, '\x01'));
         write_bytes(root / "b.img", std::string(100, '\x02'));
         fs::create_symlink("../outside", c / "OUT");
+        write_bytes(c / "NOTES.TXT", "notes of the user");
+        fs::create_directories(c / "DOCS");
+        write_bytes(c / "DOCS" / "THESIS.DOC", "a thesis");
         write_bytes(outside / "KEEP.TXT", "outside every drive");
         laid_out = true;
     }
 
-    void reset(std::string_view image, uint8_t machine_byte)
+    void reset(std::string_view image, uint8_t machine_byte, uint8_t neighbours)
     {
         if (!laid_out)
             lay_out();
@@ -180,6 +223,27 @@ struct layout {
             if (previous_copy_of(machine_byte) == read_only_previous_copy)
                 ::chmod(previous.c_str(), 0444);
         }
+        if (neighbours & (previous_copy_hard_link | previous_copy_symlink)) {
+            fs::remove(previous);
+            if (neighbours & previous_copy_hard_link)
+                fs::create_hard_link(c / "DOCS" / "THESIS.DOC", previous);
+            else
+                fs::create_symlink("NOTES.TXT", previous);
+        }
+        const auto place = [&](uint8_t bit, const char* name, auto make) {
+            fs::remove(c / name);
+            if (neighbours & bit)
+                make(c / name);
+        };
+        place(own_temporary_file, "DISKMILL.$$$", [](const fs::path& at) { write_bytes(at, "own"); });
+        place(own_backup_file, "DISKMILL.OLD", [](const fs::path& at) { write_bytes(at, "kept"); });
+        place(temporary_symlink, "DISKMILL.$$1",
+              [](const fs::path& at) { fs::create_symlink("NOTES.TXT", at); });
+        place(temporary_hard_link, "DISKMILL.$$2", [this](const fs::path& at) {
+            fs::create_hard_link(c / "DOCS" / "THESIS.DOC", at);
+        });
+        place(case_variant, "diskmill.com",
+              [](const fs::path& at) { write_bytes(at, "another file"); });
         if (fault_of(machine_byte) == destination_folder_read_only)
             ::chmod(c.c_str(), 0555);
     }
@@ -340,6 +404,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
                                                   (static_cast<uint8_t>(input[1]) << 8));
     const uint8_t machine_byte = static_cast<uint8_t>(input[2]);
     const uint8_t free_byte = static_cast<uint8_t>(input[3]);
+    const uint8_t neighbours = static_cast<uint8_t>(input[4]);
     const std::size_t given = std::min<std::size_t>(length & 0x3FFF, size - header_size);
     const std::string_view keys = input.substr(header_size + given);
     std::string image(input.substr(header_size, given));
@@ -350,32 +415,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     }
 
     layout& folders = machine_folders();
-    folders.reset(image, machine_byte);
+    folders.reset(image, machine_byte, neighbours);
     const picture before = snapshot(folders.root);
 
     byte_front_end front(keys);
     int code = 0;
+    renames_seen = 0;
+    failing_rename = (neighbours & one_rename_fails) ? 1 + (free_byte & 1) : 0;
     {
         vpc::virtual_pc pc(machine_for(machine_byte, free_byte), front);
         code = vpc::run_program(pc, run_installer);
     }
+    failing_rename = 0;
     if (code != 0 && code != 1 && code != vpc::exit_keys_ran_out)
         violation("exit code " + std::to_string(code));
 
     const picture after = snapshot(folders.root);
     if (after != before)
         folders.laid_out = false;
+    // What DOS takes for c/DISKMILL.COM when no file has exactly that name: a file of
+    // another case, which a new copy replaces under the upper-case name.
+    const bool exact_previous = before.count("c/DISKMILL.COM") != 0;
     std::vector<std::string> changed;
     for (const auto& [path, value] : after) {
-        if (path.size() >= 12 && path.compare(path.size() - 12, 12, "DISKMILL.$$$") == 0)
-            violation("the temporary file " + path + " was left behind");
         const auto old = before.find(path);
         if (old == before.end() || old->second != value)
             changed.push_back(path);
     }
     for (const auto& [path, value] : before) {
-        if (!after.count(path))
-            violation(path + " was removed");
+        if (after.count(path))
+            continue;
+        if (path == "c/diskmill.com" && !exact_previous && after.count("c/DISKMILL.COM"))
+            continue;
+        violation(path + " was removed");
     }
     // DISKMILL_FUZZ_TRACE=1: say what each run did, to check a seed or a finding by hand.
     static const bool trace = std::getenv("DISKMILL_FUZZ_TRACE") != nullptr;

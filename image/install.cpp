@@ -91,20 +91,20 @@ bool move_aside(const char* target, char* backup)
 // cannot be created there; ends the run when the image was written but cannot be put in place.
 bool install_at(const char* target)
 {
-    // A previous copy that is read-only, or a folder of that name, cannot be replaced.
-    uint8_t attributes = 0;
-    const uint16_t found = dos_get_attributes(target, &attributes);
-    if (found != 0 && found != dos_error_file_not_found)
-        return false;
-    const bool replaces = found == 0;
-    if (replaces && (attributes & (dos_attribute_read_only | dos_attribute_directory)) != 0)
-        return false;
-
     char temporary[path_field_size];
     char backup[path_field_size];
     if (!write_new_copy(target, temporary))
         return false;
-    if (replaces && !move_aside(target, backup)) {
+
+    // Looked at only now that the new copy is there: a previous copy that is read-only, or a
+    // folder of that name, cannot be replaced.
+    uint8_t attributes = 0;
+    const uint16_t found = dos_get_attributes(target, &attributes);
+    const bool replaces = found == 0;
+    const bool replaceable =
+        found == dos_error_file_not_found ||
+        (replaces && (attributes & (dos_attribute_read_only | dos_attribute_directory)) == 0);
+    if (!replaceable || (replaces && !move_aside(target, backup))) {
         dos_delete(temporary);
         return false;
     }

@@ -285,6 +285,55 @@ const destination_case destination_faults_cases[] = {
                          fs::create_symlink("../DISKMILL.COM", m.root.path() / "C" / "DISKMILL.COM");
                      },
                      "<Enter>N", 1, not_created_text, ""},
+    // The names the new and the previous copy pass through are never taken from the user.
+    destination_case{"TwoNamesForThePreviousCopy",
+                     [](const machine_at_hand& m) {
+                         m.root.write("C/DISKMILL.COM", previous_copy);
+                         m.root.write("C/diskmill.com", "another file of another case");
+                     },
+                     "<Enter>  ", 0, configured_text, "C/DISKMILL.COM"},
+    destination_case{"UsersOwnTemporaryAndBackupNames",
+                     [](const machine_at_hand& m) {
+                         m.root.write("C/DISKMILL.COM", previous_copy);
+                         m.root.write("C/DISKMILL.$$$", "the user's own");
+                         m.root.write("C/diskmill.$$1", "the user's own too");
+                         m.root.write("C/DISKMILL.OLD", "an old copy the user kept");
+                     },
+                     "<Enter>  ", 0, configured_text, "C/DISKMILL.COM"},
+    destination_case{"TemporaryNameIsALink",
+                     [](const machine_at_hand& m) {
+                         m.root.write("C/NOTES.TXT", "notes");
+                         fs::create_symlink("NOTES.TXT", m.root.path() / "C" / "DISKMILL.$$$");
+                     },
+                     "<Enter>  ", 0, configured_text, "C/DISKMILL.COM"},
+    destination_case{"TemporaryNameIsAHardLink",
+                     [](const machine_at_hand& m) {
+                         fs::create_hard_link(m.root.write("C/DOCS/THESIS.DOC", "a thesis"),
+                                              m.root.path() / "C" / "DISKMILL.$$$");
+                     },
+                     "<Enter>  ", 0, configured_text, "C/DISKMILL.COM"},
+    destination_case{"EveryTemporaryNameTaken",
+                     [](const machine_at_hand& m) {
+                         m.root.write("C/DISKMILL.$$$", "taken");
+                         for (char k = '1'; k <= '9'; ++k)
+                             m.root.write(std::string("C/DISKMILL.$$") + k, "taken");
+                     },
+                     "<Enter>N", 1, not_created_text, ""},
+    destination_case{"PreviousCopyIsAHardLink",
+                     [](const machine_at_hand& m) {
+                         fs::create_hard_link(m.root.write("C/DOCS/THESIS.DOC", "a thesis"),
+                                              m.root.path() / "C" / "DISKMILL.COM");
+                     },
+                     "<Enter>N", 1, not_created_text, ""},
+    destination_case{"PreviousCopyIsALinkInside",
+                     [](const machine_at_hand& m) {
+                         m.root.write("C/NOTES.TXT", "notes");
+                         fs::create_symlink("NOTES.TXT", m.root.path() / "C" / "DISKMILL.COM");
+                     },
+                     "<Enter>N", 1, not_created_text, ""},
+    destination_case{"PreviousCopyIsAFolder",
+                     [](const machine_at_hand& m) { m.root.write("C/DISKMILL.COM/KEEP", "k"); },
+                     "<Enter>N", 1, not_created_text, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Installer, destination_faults, ::testing::ValuesIn(destination_faults_cases),

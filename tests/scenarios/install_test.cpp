@@ -58,6 +58,19 @@ TEST_F(installation, PreviousCopyIsReplaced)
     EXPECT_EQ(snapshot(dest_.path()), expected);
 }
 
+TEST_F(installation, ReplacementKeepsThePermissionsOfThePreviousCopy)
+{
+    const auto old_copy = dest_.write("diskmill.com", "previous copy");
+    chmod(old_copy.c_str(), 0751);
+    const auto outcome = run(before_directory + root_directory + after_copy_and_completion);
+
+    EXPECT_EQ(outcome.exit_code, 0);
+    struct stat info {};
+    ASSERT_EQ(stat((dest_.path() / "DISKMILL.COM").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0751u);
+    EXPECT_FALSE(std::filesystem::exists(old_copy));
+}
+
 TEST_F(installation, RefusedDirectoryAsksAgainBelowTheReport)
 {
     dest_.make_dir("DOS");

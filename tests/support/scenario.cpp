@@ -18,9 +18,11 @@ std::vector<std::pair<std::string, std::string>> snapshot(const fs::path& root)
 {
     std::vector<std::pair<std::string, std::string>> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file())
-            files.emplace_back(fs::relative(entry.path(), root).generic_string(),
-                               read_file(entry.path()));
+        const std::string name = fs::relative(entry.path(), root).generic_string();
+        if (entry.is_symlink())
+            files.emplace_back(name, "symbolic link to " + fs::read_symlink(entry.path()).string());
+        else if (entry.is_regular_file())
+            files.emplace_back(name, read_file(entry.path()));
     }
     std::sort(files.begin(), files.end());
     return files;

@@ -12,8 +12,8 @@
 
 namespace test {
 
-// Every regular file below root, by relative path, with its bytes: a picture of a folder to
-// compare before and after a run.
+// Every regular file below root, by relative path, with its bytes, and every symbolic link
+// with its target: a picture of a folder to compare before and after a run.
 std::vector<std::pair<std::string, std::string>> snapshot(const std::filesystem::path& root);
 
 // The sample image from samples/ in the source tree.

@@ -1,8 +1,10 @@
 // DOS files: handles, binary transfers, read-only rules, the free space budget, delete and
 // rename.
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 
 #include "tests/vpc/fixture.h"
 
@@ -209,6 +211,150 @@ TEST_F(files, delete_and_rename_answer_with_dos_error_codes)
     EXPECT_EQ(test::read_file(c_root.path() / "DIR/NEW.TXT"), "old");
     EXPECT_EQ(test::read_file(c_root.path() / "TAKEN.TXT"), "taken");
     EXPECT_FALSE(fs::exists(a_root.path() / "A.TXT"));
+}
+
+TEST_F(files, create_new_never_opens_a_taken_name)
+{
+    c_root.write("Taken.TXT", "the user's");
+    c_root.make_dir("DIR");
+    start();
+    EXPECT_EQ(pc->create_new("C:\\TAKEN.TXT"), -0x50);
+    EXPECT_EQ(pc->create_new("C:\\DIR"), -0x50);
+    EXPECT_EQ(pc->create_new("C:\\NOPE\\NEW.TXT"), -3);
+    EXPECT_EQ(pc->create_new("B:\\NEW.TXT"), -3);
+
+    const int16_t handle = pc->create_new("C:\\dir\\new.txt");
+    ASSERT_GE(handle, 5);
+    EXPECT_EQ(write(handle, "fresh"), 5);
+    EXPECT_EQ(pc->close(handle), 0);
+    EXPECT_EQ(pc->close(handle), 6);   // no longer a handle
+    EXPECT_EQ(test::read_file(c_root.path() / "DIR/NEW.TXT"), "fresh");
+    EXPECT_EQ(test::read_file(c_root.path() / "Taken.TXT"), "the user's");
+}
+
+TEST_F(files, attributes_tell_folders_and_files_that_cannot_change)
+{
+    c_root.write("RW.TXT", "rw");
+    chmod(c_root.write("RO.TXT", "ro").c_str(), 0444);
+    c_root.make_dir("DIR");
+    start();
+    struct attribute_case {
+        const char* path;
+        uint16_t error;
+        uint8_t attributes;
+    };
+    const attribute_case cases[] = {
+        {"C:\\rw.txt", 0, 0},        {"C:\\RO.TXT", 0, 0x01},
+        {"C:\\DIR", 0, 0x10},        {"C:\\", 0, 0x10},
+        {"C:\\MISSING", 2, 0xEE},    {"C:\\NOPE\\X", 3, 0xEE},
+        {"C:\\..\\X", 3, 0xEE},    {"B:\\X", 3, 0xEE},
+    };
+    for (const auto& c : cases) {
+        uint8_t attributes = 0xEE;
+        EXPECT_EQ(pc->get_attributes(c.path, &attributes), c.error) << c.path;
+        EXPECT_EQ(attributes, c.attributes) << c.path;
+    }
+}
+
+// A link of either kind, in the place of a file: what each service does with it, and that the
+// file it leads to never changes.
+struct link_case {
+    const char* what;
+    void (*make)(const test::temp_dir& c, const test::temp_dir& outside);
+    const char* readable;   // what reading through it gives, or nullptr
+    fs::path target;        // below c or outside: the file it leads to
+    bool outside;
+};
+
+void PrintTo(const link_case& c, std::ostream* out) { *out << c.what; }
+
+class links : public files, public ::testing::WithParamInterface<link_case> {
+protected:
+    test::temp_dir outside;
+};
+
+TEST_P(links, are_read_through_inside_the_drive_and_never_changed)
+{
+    const link_case& c = GetParam();
+    c.make(c_root, outside);
+    c_root.write("OTHER.TXT", "other");
+    const fs::path target = (c.outside ? outside.path() : c_root.path()) / c.target;
+    const std::string target_bytes = test::read_file(target);
+    start();
+
+    const int16_t reading = pc->open_read("C:\\LINK.TXT");
+    if (c.readable) {
+        ASSERT_GE(reading, 5);
+        uint8_t buffer[32];
+        const int16_t got = pc->read(reading, buffer, sizeof buffer);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), std::max<int16_t>(got, 0)), c.readable);
+        pc->close(reading);
+    } else {
+        EXPECT_EQ(reading, -1);
+    }
+    uint8_t attributes = 0;
+    EXPECT_EQ(pc->get_attributes("C:\\LINK.TXT", &attributes), 0);
+    EXPECT_EQ(attributes & 0x01, 0x01) << "a link is read-only to DOS";
+
+    EXPECT_EQ(pc->create("C:\\LINK.TXT"), -1);
+    EXPECT_EQ(pc->create_new("C:\\LINK.TXT"), -0x50);
+    EXPECT_EQ(pc->remove("C:\\LINK.TXT"), 5);
+    EXPECT_EQ(pc->rename("C:\\LINK.TXT", "C:\\MOVED.TXT"), 5);
+    EXPECT_EQ(pc->rename("C:\\OTHER.TXT", "C:\\LINK.TXT"), 5);
+
+    EXPECT_EQ(test::read_file(target), target_bytes);
+    EXPECT_EQ(test::read_file(c_root.path() / "OTHER.TXT"), "other");
+    EXPECT_FALSE(fs::exists(c_root.path() / "MOVED.TXT"));
+}
+
+const link_case link_cases[] = {
+    {"SymbolicInside",
+     [](const test::temp_dir& c, const test::temp_dir&) {
+         c.write("NOTES.TXT", "notes");
+         fs::create_symlink("NOTES.TXT", c.path() / "LINK.TXT");
+     },
+     "notes", "NOTES.TXT", false},
+    {"SymbolicOutside",
+     [](const test::temp_dir& c, const test::temp_dir& o) {
+         fs::create_symlink(o.write("SECRET.TXT", "secret"), c.path() / "LINK.TXT");
+     },
+     nullptr, "SECRET.TXT", true},
+    {"HardInside",
+     [](const test::temp_dir& c, const test::temp_dir&) {
+         fs::create_hard_link(c.write("DOCS/THESIS.DOC", "thesis"), c.path() / "LINK.TXT");
+     },
+     "thesis", "DOCS/THESIS.DOC", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(files, links, ::testing::ValuesIn(link_cases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// Two virtual PCs that write one folder: the second waits until the first is gone, and says so.
+TEST_F(files, a_second_writer_of_a_folder_waits_for_the_first)
+{
+    start();
+    const int16_t first = pc->create_new("C:\\FIRST.TXT");
+    ASSERT_GE(first, 5);
+    ASSERT_EQ(pc->close(first), 0);
+
+    struct noting : test::queued_keys {
+        std::atomic<int> notices{0};
+        void notice(vpc::virtual_pc&, const std::string&) override { ++notices; }
+    } other_front;
+    vpc::virtual_pc other(machine, other_front);
+    std::atomic<bool> created{false};
+    std::thread second([&] {
+        const int16_t handle = other.create_new("C:\\SECOND.TXT");
+        created = handle >= 0;
+        other.close(handle);
+    });
+    while (other_front.notices == 0 && !created)
+        std::this_thread::yield();
+    EXPECT_FALSE(created) << "the second run wrote while the first held the folder";
+    pc.reset();
+    second.join();
+    EXPECT_TRUE(created);
+    EXPECT_EQ(other_front.notices, 1);
 }
 
 }  // namespace
