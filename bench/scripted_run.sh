@@ -4,6 +4,9 @@
 # and whose C: is an empty folder, and writes the configured copy to C:\.
 #
 #   bench/scripted_run.sh            # build/ by default; BUILD_DIR=... RUNS=... to change
+#   BASELINE=path/to/diskmill-setup bench/scripted_run.sh
+#                                    # also another build of the command (an earlier commit's),
+#                                    # measured in the same run, and the ratio of the two
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -64,6 +67,11 @@ else
 fi
 
 setup_mean=$(mean_of "${run_setup[@]}")
+if [ -n "${BASELINE:-}" ]; then
+  baseline_run=("$(realpath "$BASELINE")" --drive "A=$work/a" --drive "C=$work/c" --keys "$keys")
+  "${baseline_run[@]}" >/dev/null || { echo "bench: the baseline run failed" >&2; exit 1; }
+  baseline_mean=$(mean_of "${baseline_run[@]}")
+fi
 trivial_mean=$(mean_of "$work/trivial")
 empty_mean=$(mean_of "$work/empty")
 
@@ -72,4 +80,8 @@ echo "trivial C++ process:               $(awk -v s="$trivial_mean" 'BEGIN { pri
 echo "empty main, no C++ runtime:        $(awk -v s="$empty_mean" 'BEGIN { printf "%.3f ms", s * 1000 }')"
 echo "ratio to the trivial C++ process:  $(awk -v a="$setup_mean" -v b="$trivial_mean" 'BEGIN { printf "%.2f", a / b }')"
 echo "ratio to the empty main:           $(awk -v a="$setup_mean" -v b="$empty_mean" 'BEGIN { printf "%.2f", a / b }')"
+if [ -n "${BASELINE:-}" ]; then
+  echo "baseline $BASELINE: $(awk -v s="$baseline_mean" 'BEGIN { printf "%.3f ms", s * 1000 }')"
+  echo "ratio to the baseline:             $(awk -v a="$setup_mean" -v b="$baseline_mean" 'BEGIN { printf "%.2f", a / b }')"
+fi
 echo "($method)"

@@ -317,12 +317,17 @@ uint16_t folder_files::rename(const dos_names& from_path, const dos_names& to_pa
     struct stat to_folder {};
     ::fstat(to.folder.get(), &to_folder);
     const auto kept = renamed_away_.find({to_folder.st_dev, to_folder.st_ino, new_name});
-    if (is_file && kept != renamed_away_.end()) {
+    const bool root = ::geteuid() == 0;
+    const bool differs =
+        kept != renamed_away_.end() &&
+        (((kept->second.mode ^ from.info.st_mode) & 07777) != 0 ||
+         (root && (kept->second.owner != from.info.st_uid || kept->second.group != from.info.st_gid)));
+    if (is_file && differs) {
         unique_fd fd(::openat(from.folder.get(), from.name.c_str(),
                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (fd) {
             ::fchmod(fd.get(), kept->second.mode & 07777);
-            if (::geteuid() == 0)
+            if (root)
                 (void)::fchown(fd.get(), kept->second.owner, kept->second.group);
             sync(fd.get());
         }
