@@ -8,6 +8,10 @@
 #                                both complete under their temporary names, and nothing else
 #                                changed
 
+# LeakSanitizer stops the world with ptrace, which it cannot do under strace: a sanitized
+# build runs here without it.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 fail() {
   echo "FAIL: $*" >&2
   exit 1
