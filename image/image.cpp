@@ -5,6 +5,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "image/path_field.h"
+#include "installer/exit_codes.h"
 #include "installer/install_state.h"
 #include "installer/screens.h"
 #include "pc/pc.h"
@@ -21,7 +22,7 @@ constexpr uint16_t source_path_limit = sizeof installation.source_path - 1;
 {
     read_key();
     clear_screen();
-    dos_exit(1);
+    dos_exit(exit_failed);
 }
 
 // An image this program cannot configure: shown the same way wherever it is found out.
@@ -30,7 +31,7 @@ constexpr uint16_t source_path_limit = sizeof installation.source_path - 1;
     clear_screen();
     show_screen(screen_no_config_block);
     press_any_key();
-    dos_exit(1);
+    dos_exit(exit_failed);
 }
 
 }  // namespace

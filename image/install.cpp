@@ -7,6 +7,7 @@
 #include "console/screen.h"
 #include "image/image.h"
 #include "image/path_field.h"
+#include "installer/exit_codes.h"
 #include "installer/install_state.h"
 #include "installer/screens.h"
 #include "pc/pc.h"
@@ -46,7 +47,7 @@ void name_candidate(char* path, const char* extension, uint16_t k)
     show_screen(screen_not_written, installation.dest_drive);
     read_key();
     clear_screen();
-    dos_exit(1);
+    dos_exit(exit_failed);
 }
 
 // Writes the image into a new file next to target: gives its path in temporary, or false when
@@ -150,7 +151,7 @@ void install_image()
         const int16_t typed = edit_line(answer, directory_limit, true);
         con_printf("\n");
         if (typed < 0)
-            dos_exit(1);
+            dos_exit(exit_failed);
 
         // A path too long for its field is refused like a directory that does not exist.
         if (form_destination_path(target, answer, installation.dest_drive, image_file_name) &&
@@ -162,6 +163,6 @@ void install_image()
 
         show_screen(screen_not_created);
         if (!ask_yes_no())
-            dos_exit(1);
+            dos_exit(exit_failed);
     }
 }

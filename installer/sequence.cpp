@@ -8,6 +8,7 @@
 #include "image/boot_capture.h"
 #include "image/image.h"
 #include "image/install.h"
+#include "installer/exit_codes.h"
 #include "installer/install_state.h"
 #include "installer/questions.h"
 #include "installer/screens.h"
@@ -21,7 +22,7 @@ void run_installer()
     installation.image_buffer = dos_allocate(image_capacity);
     if (installation.image_buffer == nullptr) {
         con_printf("\nYou need at least 48K of memory to install Diskmill\n");
-        dos_exit(1);
+        dos_exit(exit_failed);
     }
 
     clear_screen();
@@ -30,7 +31,7 @@ void run_installer()
     show_screen(screen_welcome);
     if (read_key() == key_escape) {
         clear_screen();
-        dos_exit(0);
+        dos_exit(exit_done);
     }
 
     ask_source();
@@ -50,5 +51,5 @@ void run_installer()
     show_screen(screen_completion);
     read_key();
     clear_screen();
-    dos_exit(0);
+    dos_exit(exit_done);
 }

@@ -5,6 +5,7 @@
 #include "console/format.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "installer/exit_codes.h"
 #include "installer/install_state.h"
 #include "installer/questions.h"
 #include "installer/screens.h"
@@ -45,7 +46,7 @@ void ask_source()
     const int16_t typed = edit_line(installation.source_path, answer_limit, true);
     if (typed < 0) {
         clear_screen();
-        dos_exit(1);
+        dos_exit(exit_failed);
     }
     if (typed == 0)
         std::strcpy(installation.source_path, "A:");
@@ -71,7 +72,7 @@ void ask_destination()
             // on this way out too.
             select_drive(remembered);
             clear_screen();
-            dos_exit(1);
+            dos_exit(exit_failed);
         }
         if (typed == 0) {
             select_drive(remembered);
@@ -104,6 +105,6 @@ void same_drive_prompt()
     show_screen(screen_same_drive, installation.source_path);
     if (read_key() == key_escape) {
         clear_screen();
-        dos_exit(0);
+        dos_exit(exit_done);
     }
 }
