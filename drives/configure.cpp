@@ -14,8 +14,6 @@ namespace {
 constexpr uint8_t title_column = 25;
 constexpr uint8_t question_row = 19;
 constexpr uint8_t question_column = 5;
-constexpr uint8_t type_1_2m = 2;
-constexpr uint8_t type_1_44m = 4;
 
 void show_table_page()
 {
@@ -52,7 +50,7 @@ uint8_t ask_entry_number()
 bool has_high_density_drive()
 {
     for (const drive_entry& entry : installation.drive_table) {
-        if (entry.type == type_1_2m || entry.type == type_1_44m)
+        if (entry.type == drive_type_1200k || entry.type == drive_type_1440k)
             return true;
     }
     return false;

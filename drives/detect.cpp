@@ -22,14 +22,19 @@ struct media_probe {
 
 // Largest medium first, so a drive is known by the best medium it can format.
 constexpr media_probe media_probe_table[] = {
-    {4, 18, 79},
-    {2, 15, 79},
-    {3, 9, 79},
-    {1, 9, 39},
+    {drive_type_1440k, 18, 79},
+    {drive_type_1200k, 15, 79},
+    {drive_type_720k, 9, 79},
+    {drive_type_360k, 9, 39},
 };
 
 // DOS device type -> drive type code; fixed disks, tapes and other devices are no diskette.
-constexpr uint8_t device_type_map[12] = {1, 2, 3, 5, 5, 0, 0, 4, 0, 0, 0, 0};
+constexpr uint8_t none = drive_type_unknown;
+constexpr uint8_t device_type_map[12] = {
+    drive_type_360k, drive_type_1200k, drive_type_720k, drive_type_8_inch, drive_type_8_inch,
+    none,            none,             drive_type_1440k, none,             none,
+    none,            none,
+};
 
 bool is_local_removable(uint8_t drive_number)
 {
@@ -81,7 +86,8 @@ uint8_t probe_drive_type(uint8_t unit)
     }
 
     uint8_t disk_type = 0;
-    if (bios_disk_type(unit, &disk_type) && (disk_type == 1 || disk_type == 2))
+    if (bios_disk_type(unit, &disk_type) &&
+        (disk_type == drive_type_360k || disk_type == drive_type_1200k))
         return disk_type;
 
     uint8_t block[64] = {};
@@ -104,7 +110,7 @@ void detect_drives(drive_entry* table)
 
     for (uint8_t unit = 0; unit < probed_units; ++unit) {
         const uint8_t type = probe_drive_type(unit);
-        if (type == 0)
+        if (type == drive_type_unknown)
             return;
         uint8_t letter = 0;
         if (unit < bios_drives) {

@@ -3,7 +3,7 @@
 #include "console/format.h"
 #include "console/screen.h"
 
-const char* const drive_type_names[6] = {
+const char* const drive_type_names[highest_drive_type + 1] = {
     "Unknown type", "360K 5.25\"", "1.2M 5.25\"", "720K 3.5\" ", "1.44M 3.5\"", "8\"        ",
 };
 
@@ -12,7 +12,6 @@ constexpr uint8_t table_row = 4;
 constexpr uint8_t first_entry_row = 7;
 constexpr uint8_t bottom_row = 15;
 constexpr uint8_t table_column = 5;
-constexpr uint8_t highest_type = 5;
 
 // Box characters of code page 437. A hex escape swallows every hex digit after it, so the
 // literals are split wherever a letter A-F or a digit follows one.
@@ -42,8 +41,8 @@ const char* const table_footer =
 void normalise_entry(drive_entry& entry)
 {
     entry.unit &= 3;
-    if (entry.type > highest_type)
-        entry.type = 1;
+    if (entry.type > highest_drive_type)
+        entry.type = drive_type_360k;
     entry.port &= 0x03FF;
 }
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pc/pc.h"
+
 static_assert(std::endian::native == std::endian::little,
               "drive_entry's port field is stored little-endian, as in the image");
 
@@ -30,8 +32,17 @@ static_assert(offsetof(drive_entry, port) == 2 && offsetof(drive_entry, bios_uni
 using drive_table = drive_entry[drive_table_entries];
 static_assert(sizeof(drive_table) == 64);
 
-// Display names by type code 0-5; codes 1-5 are exactly ten characters.
-extern const char* const drive_type_names[6];
+// Drive type codes, each with its name in drive_type_names. Codes 1 to 4 are the BIOS's own.
+constexpr uint8_t drive_type_unknown = 0;
+constexpr uint8_t drive_type_360k = bios_drive_360k;
+constexpr uint8_t drive_type_1200k = bios_drive_1200k;
+constexpr uint8_t drive_type_720k = bios_drive_720k;
+constexpr uint8_t drive_type_1440k = bios_drive_1440k;
+constexpr uint8_t drive_type_8_inch = 5;
+constexpr uint8_t highest_drive_type = drive_type_8_inch;
+
+// Display names by type code; codes 1-5 are exactly ten characters.
+extern const char* const drive_type_names[highest_drive_type + 1];
 
 // Draws the frame, header and eight rows at rows 4-15, columns 5-65, normalising each
 // filled entry in place first.

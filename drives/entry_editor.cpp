@@ -14,8 +14,8 @@ constexpr uint8_t question_column = 5;
 constexpr uint8_t heading_row = 19;
 constexpr uint8_t heading_column = 20;
 constexpr uint8_t default_port_column = 55;
-constexpr uint8_t type_none = 0;
-constexpr uint8_t highest_type = 5;
+// The answer 0 to the type question empties the entry.
+constexpr uint8_t type_none = drive_type_unknown;
 constexpr int16_t fastest_step = 1;
 constexpr int16_t slowest_step = 28;
 constexpr uint8_t default_step_ms = 6;
@@ -59,7 +59,7 @@ uint8_t ask_type(bool filled, uint8_t present)
         const key_code key = read_key();
         if (key == key_enter && filled)
             return present;
-        if (is_digit_up_to(key, '0' + highest_type)) {
+        if (is_digit_up_to(key, '0' + highest_drive_type)) {
             echo(key);
             return static_cast<uint8_t>(key - '0');
         }

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint8_t escape = 0x1B;
 
 // A failed read may leave anything in its buffer, so the sector lands here first and the
 // image's own sector stays until a read succeeds.
@@ -24,7 +23,7 @@ uint8_t choose_drive()
 {
     for (;;) {
         const uint8_t ch = static_cast<uint8_t>(read_key() & 0xFF);
-        if (ch == escape)
+        if (ch == key_escape)
             return 0;
         if (is_letter(ch))
             return upper_case(ch);

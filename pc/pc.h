@@ -36,6 +36,13 @@ uint8_t rom_model_byte();               // the byte at F000:FFFE
 
 // ---- PC BIOS: diskette services. Each gives true on success. --------------------------------
 
+// Drive types as the drive-parameters service reports them (in its low four bits) and as the
+// disk-type service reports the two 5.25-inch drives.
+constexpr uint8_t bios_drive_360k = 1;
+constexpr uint8_t bios_drive_1200k = 2;
+constexpr uint8_t bios_drive_720k = 3;
+constexpr uint8_t bios_drive_1440k = 4;
+
 bool bios_drive_params(uint8_t unit, uint8_t* drive_type);                            // 08h
 bool bios_set_media_type(uint8_t unit, uint8_t highest_cylinder, uint8_t sectors);    // 18h
 bool bios_disk_type(uint8_t unit, uint8_t* disk_type);                                // 15h

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "pc/pc.h"
+
 namespace cli {
 
 namespace {
@@ -13,11 +15,14 @@ constexpr std::array<builtin_machine_info, 4> infos = {{
     {"ps2-80", "PS/2 Model 80, model byte 0xF8, DOS 5.00, one 1.44M drive"},
 }};
 
-// drive_params 4/2/3: the drive types 1.44M, 1.2M, 720K; disk type 2: diskette with
-// change-line.
-const vpc::diskette_unit drive_144m{4, {4, 3}, 2};
-const vpc::diskette_unit drive_12m{2, {2, 1}, 2};
-const vpc::diskette_unit drive_720k{3, {3}, 2};
+// Each drive reports its type and formats its own media and the lower one of its size; the
+// disk-type service says "diskette with change line" (2).
+constexpr uint8_t change_line_diskette = 2;
+const vpc::diskette_unit drive_144m{bios_drive_1440k, {bios_drive_1440k, bios_drive_720k},
+                                    change_line_diskette};
+const vpc::diskette_unit drive_12m{bios_drive_1200k, {bios_drive_1200k, bios_drive_360k},
+                                   change_line_diskette};
+const vpc::diskette_unit drive_720k{bios_drive_720k, {bios_drive_720k}, change_line_diskette};
 // An XT BIOS knows none of these services: the unit is there, every question fails.
 const vpc::diskette_unit drive_360k_xt{std::nullopt, {}, std::nullopt};
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "host/vpc/virtual_pc.h"
+#include "pc/pc.h"
 
 namespace vpc {
 
@@ -59,7 +60,10 @@ uint8_t medium_type(uint8_t highest_cylinder, uint8_t sectors)
     struct medium {
         uint8_t cylinder, sectors, type;
     };
-    static constexpr medium media[] = {{79, 18, 4}, {79, 15, 2}, {79, 9, 3}, {39, 9, 1}};
+    static constexpr medium media[] = {{79, 18, bios_drive_1440k},
+                                       {79, 15, bios_drive_1200k},
+                                       {79, 9, bios_drive_720k},
+                                       {39, 9, bios_drive_360k}};
     for (const medium& m : media) {
         if (m.cylinder == highest_cylinder && m.sectors == sectors)
             return m.type;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/vpc/pc_state.h"
+#include "pc/pc.h"
 
 namespace vpc {
 
@@ -27,14 +28,17 @@ constexpr uint8_t device_fixed = 5;
 constexpr uint8_t device_1440k = 7;
 constexpr uint8_t device_other = 8;
 
+// A BIOS drive type the program takes for an 8-inch drive.
+constexpr uint8_t bios_drive_8_inch = 5;
+
 uint8_t device_for_drive_type(uint8_t drive_type)
 {
     switch (drive_type & 0x0F) {
-    case 1: return device_360k;
-    case 2: return device_1200k;
-    case 3: return device_720k;
-    case 4: return device_1440k;
-    case 5: return device_8_inch;
+    case bios_drive_360k: return device_360k;
+    case bios_drive_1200k: return device_1200k;
+    case bios_drive_720k: return device_720k;
+    case bios_drive_1440k: return device_1440k;
+    case bios_drive_8_inch: return device_8_inch;
     default: return device_other;
     }
 }
@@ -42,7 +46,8 @@ uint8_t device_for_drive_type(uint8_t drive_type)
 // Larger capacity first: the medium a drive accepting several of them was built for.
 int capacity_rank(uint8_t drive_type)
 {
-    static constexpr uint8_t by_capacity[] = {1, 3, 2, 4};
+    static constexpr uint8_t by_capacity[] = {bios_drive_360k, bios_drive_720k, bios_drive_1200k,
+                                              bios_drive_1440k};
     const auto* found = std::find(std::begin(by_capacity), std::end(by_capacity), drive_type);
     return found == std::end(by_capacity) ? -1 : static_cast<int>(found - by_capacity);
 }
@@ -54,7 +59,7 @@ uint8_t unit_drive_type(const diskette_unit& unit)
         return *unit.drive_params;
     const auto largest = std::max_element(unit.media.begin(), unit.media.end(),
         [](uint8_t a, uint8_t b) { return capacity_rank(a) < capacity_rank(b); });
-    return largest != unit.media.end() ? *largest : 1;
+    return largest != unit.media.end() ? *largest : bios_drive_360k;
 }
 
 // The geometry and boot record values of a standard medium in each kind of device.
