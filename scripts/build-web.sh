@@ -15,5 +15,8 @@ fi
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 
 build_dir=${WEB_BUILD_DIR:-build-emscripten}
-emcmake cmake -S web -B "$build_dir" -DDISKMILL_SITE_DIR="$PWD/build-web" >/dev/null
+if ! configured=$(emcmake cmake -S web -B "$build_dir" -DDISKMILL_SITE_DIR="$PWD/build-web" 2>&1); then
+  echo "$configured" >&2
+  exit 1
+fi
 cmake --build "$build_dir" -j "$(nproc)"

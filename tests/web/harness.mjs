@@ -1,9 +1,11 @@
 // What the browser tests share: a static server for build-web/ on a loopback port, Debian's
 // Chromium driven by puppeteer-core, and native scripted runs to compare the page with.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { inflateSync } from 'node:zlib';
-import { mkdtempSync, readFileSync, rmSync, statSync, existsSync } from 'node:fs';
+import {
+  copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, extname, normalize } from 'node:path';
 import { createRequire } from 'node:module';
@@ -79,18 +81,22 @@ export async function startBrowser() {
 }
 
 // A scripted run of the native command on drives A: (holding a copy of the sample image) and
-// C: (empty). Gives the screen log and the configured copy.
+// C: (empty). Gives its exit code, its screen log and the configured copy (null if none).
 export function nativeRun(keys, machine = 'at') {
   const work = mkdtempSync(join(tmpdir(), 'diskmill-native-'));
   try {
-    execFileSync('mkdir', [join(work, 'a'), join(work, 'c')]);
-    execFileSync('cp', [join(sourceDir, 'samples', 'DISKMILL.COM'), join(work, 'a')]);
+    mkdirSync(join(work, 'a'));
+    mkdirSync(join(work, 'c'));
+    copyFileSync(join(sourceDir, 'samples', 'DISKMILL.COM'), join(work, 'a', 'DISKMILL.COM'));
     const log = join(work, 'log.jsonl');
-    execFileSync(nativeSetup, ['--machine', machine, '--drive', `A=${join(work, 'a')}`,
+    const run = spawnSync(nativeSetup, ['--machine', machine, '--drive', `A=${join(work, 'a')}`,
       '--drive', `C=${join(work, 'c')}`, '--keys', keys, '--screen-log', log]);
+    if (run.error || run.status === 2) throw new Error(`native run failed: ${run.error || run.stderr}`);
+    const copy = join(work, 'c', 'DISKMILL.COM');
     return {
+      code: run.status,
       log: readFileSync(log, 'utf8'),
-      copy: readFileSync(join(work, 'c', 'DISKMILL.COM')),
+      copy: existsSync(copy) ? readFileSync(copy) : null,
     };
   } finally {
     rmSync(work, { recursive: true, force: true });

@@ -17,7 +17,13 @@ const choice = {
 
 // Timings the benchmark and the tests read.
 const timings = { firstFrame: null, runs: [] };
-window.diskmillPage = { timings, choice, screenText: () => screen.text() };
+window.diskmillPage = {
+  timings,
+  choice,
+  screenText: () => screen.text(),
+  // The bytes of a file of the drives as the last run left it, as an array.
+  lastWritten: (path) => Array.from(module.FS.readFile(path)),
+};
 
 let module = null;
 let screen = null;
