@@ -4,7 +4,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { inflateSync } from 'node:zlib';
 import {
-  copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync,
+  copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, extname, normalize } from 'node:path';
@@ -82,9 +82,16 @@ export async function startBrowser() {
 
 // A scripted run of the native command on drives A: (holding a copy of the sample image) and
 // C: (empty). Gives its exit code, its screen log and the configured copy (null if none).
+// machine is a built-in name, or { name, text, folders } for a machine file and the folders
+// beside it that it names.
 export function nativeRun(keys, machine = 'at') {
   const work = mkdtempSync(join(tmpdir(), 'diskmill-native-'));
   try {
+    if (typeof machine === 'object') {
+      writeFileSync(join(work, machine.name), machine.text);
+      for (const folder of machine.folders) mkdirSync(join(work, folder));
+      machine = join(work, machine.name);
+    }
     mkdirSync(join(work, 'a'));
     mkdirSync(join(work, 'c'));
     copyFileSync(join(sourceDir, 'samples', 'DISKMILL.COM'), join(work, 'a', 'DISKMILL.COM'));

@@ -278,7 +278,8 @@ async function readFile(file) {
 function describeChoice() {
   const a = choice.drives.A;
   const c = choice.drives.C;
-  $('a-holds').textContent = [a.file && `${a.file.name} as DISKMILL.COM`, a.image && `the image ${a.image.name}`]
+  const file = a.file && (/^diskmill\.com$/i.test(a.file.name) ? 'DISKMILL.COM' : `${a.file.name} as DISKMILL.COM`);
+  $('a-holds').textContent = [file, a.image && `the image ${a.image.name}`]
     .filter(Boolean).join(' and ') || 'an empty folder';
   $('c-holds').textContent = c.image ? `the image ${c.image.name}` : 'an empty folder';
 }
