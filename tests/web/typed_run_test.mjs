@@ -1,7 +1,8 @@
 // A whole run typed with real key events: the page is given DISKMILL.COM, takes the default
 // answers (with a typing slip erased at the directory question), and offers the configured
 // copy for download, which must be the native scripted run's copy byte for byte. From the
-// end of loading to the end of the run the page makes no network request.
+// end of loading to the end of the run the page makes no network request, and it reports no
+// error (a refusal of its Content-Security-Policy among them).
 import assert from 'node:assert/strict';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -30,6 +31,9 @@ await browserTest('typed run', async ({ site, browser }) => {
     const page = await browser.newPage();
     const session = await page.createCDPSession();
     await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
     let loaded = false;
     const afterLoad = [];
     page.on('request', (request) => {
@@ -58,6 +62,7 @@ await browserTest('typed run', async ({ site, browser }) => {
     assert.ok(copy.equals(native.copy), 'the downloaded copy differs from the native run\'s');
     assert.ok(!copy.equals(readFileSync(sampleImage())), 'the copy was not configured');
     assert.deepEqual(afterLoad, [], 'requests after the page had loaded');
+    assert.deepEqual(errors, [], 'errors in the page');
   } finally {
     rmSync(downloads, { recursive: true, force: true });
   }

@@ -36,6 +36,7 @@ let running = null;                   // the promise of the run under way
 let keyWaits = 0;                     // of this run
 let beeps = 0;                        // of this run
 let runCount = 0;
+let generation = 0;                   // of the latest start asked for
 let audio = null;
 
 function wake() {
@@ -210,7 +211,10 @@ function describeExit(code, message) {
 }
 
 async function startRun() {
+  const mine = ++generation;
   await stopRun();
+  // Choices made in quick succession: only the last one starts a run.
+  if (mine !== generation) return;
   stopAsked = false;
   keyQueue.length = 0;
   keyWaits = 0;
@@ -227,8 +231,12 @@ async function startRun() {
   const started = performance.now();
   const run = module.ccall('web_run', 'number', ['string', 'string', 'string'],
     [choice.machine, machineFile, scriptKeys], { async: true });
-  running = run;
-  const code = await run;
+  running = run.catch((error) => {
+    $('status').textContent = `The program failed in the page: ${error}. Reload the page.`;
+    setState('failed');
+    throw error;
+  });
+  const code = await running;
   const ended = performance.now();
   running = null;
   if (stopAsked) return;
