@@ -1,5 +1,6 @@
 // ?keys= runs the dialogue unattended: the page's screen log is the native run's, byte for
 // byte, and so is the copy it offers. A run started again without reloading gives the same.
+// A machine file and A:'s disk image are honoured as on the command line.
 // A screenshot of the drive table, stepped to in the log, is kept in the build folder (the
 // README's picture is one of these).
 import assert from 'node:assert/strict';
@@ -70,4 +71,19 @@ await browserTest('scripted run', async ({ site, browser }) => {
   assert.equal(onFile.code, String(nativeOnFile.code));
   assert.equal(onFile.log, nativeOnFile.log);
   assert.notEqual(onFile.log, first.log);
+
+  // A disk image on A: answers the boot sector capture's sector reads: the copy's boot slot
+  // becomes the image's sector 0.
+  await page.goto(`${site.url}?sample&keys=${encodeURIComponent(' <Enter><Enter>YNYa <Enter>  ')}`);
+  await finishedRun(page, 1);
+  const sector = Buffer.alloc(2048, 0x11);
+  sector.write('\xeb\x3c\x90BOOTTEST', 'latin1');
+  const image = join(process.env.DISKMILL_BINARY_DIR || '.', 'boot-test.img');
+  writeFileSync(image, sector);
+  await (await page.$('#a-image')).uploadFile(image);
+  assert.equal((await finishedRun(page, 2)).code, '0');
+  const captured = Buffer.from(await page.evaluate(
+    () => window.diskmillPage.lastWritten('/run/drives/C/DISKMILL.COM')));
+  const slot = captured.indexOf('BOOT$SECTOR\0', 0, 'latin1') + 12;
+  assert.ok(captured.subarray(slot, slot + 512).equals(sector.subarray(0, 512)), 'boot slot');
 });
