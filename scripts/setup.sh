@@ -10,7 +10,11 @@ packages=(
   libgtest-dev libgmock-dev
   libtomlplusplus-dev libcli11-dev nlohmann-json3-dev libncurses-dev
   tmux nasm dosbox dosfstools strace e2fsprogs util-linux mount
+  emscripten chromium
 )
+# The page's browser tests run on node; a node of another origin than Debian's will do.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -27,5 +31,16 @@ if ((${#missing[@]})); then
 fi
 
 build_dir=${BUILD_DIR:-build}
+
+# puppeteer-core for the browser tests, from npm into the build tree, as the committed lock
+# file pins it; nothing is installed again while the lock file is unchanged.
+web_node=$build_dir/web-node
+if ! cmp -s tests/web/package-lock.json "$web_node/package-lock.json" ||
+   [ ! -d "$web_node/node_modules/puppeteer-core" ]; then
+  mkdir -p "$web_node"
+  cp tests/web/package.json tests/web/package-lock.json "$web_node/"
+  (cd "$web_node" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+fi
+
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"
