@@ -7,10 +7,12 @@
 #       the layer's library (static, or header-only with INTERFACE), on top of what it uses
 #   diskmill_layer_files(NAME [HEADERS header...] [SOURCES source...])
 #       files of the current folder that belong to layer NAME
+#
+# DISKMILL_ROOT is the top of the source tree, from which headers are named.
 
 function(diskmill_layer name)
   cmake_parse_arguments(L "INTERFACE" "" "USES" ${ARGN})
-  set(root ${PROJECT_BINARY_DIR}/layers/${name})
+  set(root ${CMAKE_BINARY_DIR}/layers/${name})
   # Links left by an earlier configuration may name headers that are gone.
   file(REMOVE_RECURSE ${root})
   file(MAKE_DIRECTORY ${root})
@@ -27,13 +29,13 @@ endfunction()
 
 function(diskmill_layer_files name)
   cmake_parse_arguments(L "" "" "HEADERS;SOURCES" ${ARGN})
-  set(root ${PROJECT_BINARY_DIR}/layers/${name})
+  set(root ${CMAKE_BINARY_DIR}/layers/${name})
   foreach(header IN LISTS L_HEADERS)
     set(source ${CMAKE_CURRENT_SOURCE_DIR}/${header})
     if(NOT EXISTS ${source})
       message(FATAL_ERROR "layer ${name}: no header ${source}")
     endif()
-    file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${source})
+    file(RELATIVE_PATH path ${DISKMILL_ROOT} ${source})
     get_filename_component(folder ${root}/${path} DIRECTORY)
     file(MAKE_DIRECTORY ${folder})
     file(CREATE_LINK ${source} ${root}/${path} SYMBOLIC)
