@@ -93,11 +93,6 @@ void map_drive(const std::string& mapping, vpc::machine_config& machine, std::ar
     machine.drives[index] = std::move(drive);
 }
 
-bool mapped(const std::optional<vpc::drive_config>& drive)
-{
-    return drive && (drive->folder || drive->image);
-}
-
 void finish_drives(machine_file& chosen)
 {
     vpc::machine_config& machine = chosen.machine;

@@ -118,7 +118,7 @@ static const drive_config* mapped_drive(const machine_config& machine, uint8_t d
     if (i >= drive_letters)
         return nullptr;
     const auto& config = machine.drives[i];
-    if (!config || !(config->folder || config->image))
+    if (!mapped(config))
         return nullptr;
     *index = i;
     return &*config;

@@ -30,7 +30,7 @@ virtual_pc::virtual_pc(machine_config machine, front_end& front)
     for (std::size_t i = 0; i < machine_.drives.size(); ++i) {
         const auto& config = machine_.drives[i];
         drive_state& drive = drives_[i];
-        drive.mapped = config && (config->folder || config->image);
+        drive.mapped = mapped(config);
         if (!drive.mapped)
             continue;
         if (config->folder) {
