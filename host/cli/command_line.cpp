@@ -126,10 +126,10 @@ void finish_drives(machine_file& chosen)
     }
 }
 
-std::vector<script::key_item> parse_keys(const std::string& text, const std::string& source)
+script::key_script parse_keys(std::string text, const std::string& source)
 {
     try {
-        return script::parse_key_script(text);
+        return script::parse_key_script(std::move(text));
     } catch (const script::key_script_error& error) {
         throw usage_error(source + ": " + error.what());
     }
