@@ -4,14 +4,13 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "host/cli/builtin_machines.h"
 #include "host/cli/machine_file.h"
 #include "host/cli/scripted_run.h"
 #include "host/cli/usage_error.h"
+#include "host/common/bounded_file.h"
 #include "host/terminal/interactive.h"
 #include "installer/sequence.h"
 
@@ -137,15 +136,11 @@ script::key_script parse_keys(std::string text, const std::string& source)
 
 std::string read_keys_file(const std::string& file)
 {
-    std::error_code error;
-    if (fs::is_directory(file, error))
-        throw usage_error("--keys-file " + file + ": is a folder");
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw usage_error("--keys-file " + file + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    try {
+        return host::read_bounded_file(file);
+    } catch (const host::input_file_error& error) {
+        throw usage_error("--keys-file " + file + ": " + error.what());
+    }
 }
 
 }  // namespace

@@ -3,11 +3,10 @@
 #include <toml++/toml.h>
 
 #include <cctype>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "host/cli/usage_error.h"
+#include "host/common/bounded_file.h"
 
 namespace cli {
 
@@ -260,15 +259,13 @@ machine_file parse_machine_file(std::string_view text, const fs::path& file)
 
 machine_file load_machine_file(const fs::path& file)
 {
-    std::error_code error;
-    if (fs::is_directory(file, error))
-        throw usage_error(file.string() + ": is a folder, not a machine file");
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw usage_error(file.string() + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_machine_file(text.str(), file);
+    std::string text;
+    try {
+        text = host::read_bounded_file(file);
+    } catch (const host::input_file_error& error) {
+        throw usage_error(file.string() + ": " + error.what());
+    }
+    return parse_machine_file(text, file);
 }
 
 }  // namespace cli
