@@ -52,6 +52,13 @@ std::string builtin_names()
 
 char letter_of(int index) { return static_cast<char>('A' + index); }
 
+// The system would take a path only up to its first NUL byte, which would name another file.
+void check_no_nul(const std::string& option, const std::string& path)
+{
+    if (path.find('\0') != std::string::npos)
+        throw usage_error(option + ": the path holds a NUL byte");
+}
+
 machine_file choose_machine(const std::optional<std::string>& name)
 {
     if (!name)
@@ -186,6 +193,15 @@ std::optional<invocation> parse_command_line(const std::vector<std::string>& arg
         out << command_name << " " << DISKMILL_VERSION << "\n";
         return std::nullopt;
     }
+
+    if (given.machine)
+        check_no_nul("--machine", *given.machine);
+    for (const std::string& mapping : given.drives)
+        check_no_nul("--drive", mapping);
+    if (given.keys_file)
+        check_no_nul("--keys-file", *given.keys_file);
+    if (given.screen_log)
+        check_no_nul("--screen-log", *given.screen_log);
 
     machine_file chosen = choose_machine(given.machine);
     std::array<bool, 26> drive_given{};
