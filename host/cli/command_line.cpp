@@ -11,6 +11,7 @@
 #include "host/cli/scripted_run.h"
 #include "host/cli/usage_error.h"
 #include "host/common/bounded_file.h"
+#include "host/script/log_file.h"
 #include "host/terminal/interactive.h"
 #include "installer/sequence.h"
 
@@ -150,6 +151,32 @@ std::string read_keys_file(const std::string& file)
     }
 }
 
+// The log, if one is asked for, and the file behind it.
+struct screen_log_output {
+    std::optional<script::log_file> file;
+    std::optional<script::screen_log> log;
+};
+
+void open_screen_log(const std::optional<std::string>& given, std::ostream& out,
+                     screen_log_output& output)
+{
+    if (!given)
+        return;
+    const std::string name = "--screen-log " + *given;
+    if (*given == "-") {
+        output.log.emplace(out, name);
+        return;
+    }
+    try {
+        output.file.emplace(*given, name);
+    } catch (const script::screen_log_error& error) {
+        // Before the run, a log that cannot be made is a wrong command line.
+        throw usage_error(error.what());
+    }
+    script::log_file& file = *output.file;
+    output.log.emplace([&file](std::string_view line) { file.write(line); });
+}
+
 }  // namespace
 
 std::optional<invocation> parse_command_line(const std::vector<std::string>& args,
@@ -229,24 +256,19 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         std::optional<invocation> call = parse_command_line(args, out);
         if (!call)
             return 0;
-        std::ofstream log_file;
-        std::ostream* log_stream = nullptr;
-        if (call->screen_log == "-") {
-            log_stream = &out;
-        } else if (call->screen_log) {
-            log_file.open(*call->screen_log, std::ios::binary | std::ios::trunc);
-            if (!log_file)
-                throw usage_error("--screen-log " + *call->screen_log + ": cannot be written");
-            log_stream = &log_file;
-        }
-        std::optional<script::screen_log> log;
-        if (log_stream)
-            log.emplace(*log_stream);
-        script::screen_log* log_ptr = log ? &*log : nullptr;
+        screen_log_output output;
+        open_screen_log(call->screen_log, out, output);
+        script::screen_log* log = output.log ? &*output.log : nullptr;
 
-        if (!call->keys)
-            return terminal::run_interactive(call->machine, log_ptr);
-        return run_with_keys(call->machine, std::move(*call->keys), log_ptr, err, entry);
+        const int code = call->keys
+                             ? run_with_keys(call->machine, std::move(*call->keys), log, err, entry)
+                             : terminal::run_interactive(call->machine, log);
+        if (output.file)
+            output.file->close();
+        return code;
+    } catch (const script::screen_log_error& error) {
+        err << command_name << ": " << error.what() << " (the log is incomplete)\n";
+        return exit_screen_log;
     } catch (const std::exception& error) {
         // usage_error, or a host failure (such as a disk image that cannot be opened) that
         // stops the run before it starts.
