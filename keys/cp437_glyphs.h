@@ -43,7 +43,7 @@ inline constexpr uint16_t cp437_glyphs[256] = {
 };
 
 static_assert(cp437_glyphs[0x00] == 0x0020 && cp437_glyphs[0x01] == 0x263A);
-static_assert(cp437_glyphs['A'] == 'A' && cp437_glyphs[0x7E] == '~' && cp437_glyphs[0x7F] == 0x2302);
+static_assert(cp437_glyphs[0x41] == 'A' && cp437_glyphs[0x7E] == '~' && cp437_glyphs[0x7F] == 0x2302);
 static_assert(cp437_glyphs[0xC4] == 0x2500 && cp437_glyphs[0xDB] == 0x2588 && cp437_glyphs[0xFF] == 0x00A0);
 
 }  // namespace keys
