@@ -61,14 +61,15 @@ uint64_t size_of(const fs::path& path, bool follow = true)
 bool virtual_pc::locate(const char* path, int* drive, host_entry* entry, uint16_t* error) const
 {
     const auto parsed = parse_dos_path(path, current_drive_);
-    if (!parsed || drives_[parsed->drive].root.empty()) {
+    const int physical = parsed ? physical_drive(parsed->drive) : 0;
+    if (!parsed || drives_[physical].root.empty()) {
         *error = dos_path_not_found;
         return false;
     }
-    auto found = resolve_dos_path(drives_[parsed->drive].root, parsed->names, error);
+    auto found = resolve_dos_path(drives_[physical].root, parsed->names, error);
     if (!found)
         return false;
-    *drive = parsed->drive;
+    *drive = physical;
     *entry = std::move(*found);
     return true;
 }
