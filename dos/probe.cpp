@@ -110,28 +110,25 @@ void dos_main()
         select_drive(current);
         if (!exists)
             continue;
+        const uint8_t number = static_cast<uint8_t>(d + 1);
+        uint8_t fixed = 0;
+        uint16_t attributes = 0;
+        if (!dos_drive_is_removable(number, &fixed) || !dos_drive_is_remote(number, &attributes)) {
+            // A machine file cannot describe a drive that answers no IOCTL query.
+            out("\r\n# ");
+            out_letter(d);
+            out(": can be selected but answers no IOCTL query: left out\r\n");
+            continue;
+        }
         out("\r\n[drives.");
         out_letter(d);
         out("]\r\npath = \"");
         out_letter(d);
-        out("\"\r\n");
-        const uint8_t number = static_cast<uint8_t>(d + 1);
-        uint8_t fixed = 0;
-        if (dos_drive_is_removable(number, &fixed)) {
-            out("removable = ");
-            out_bool(fixed != removable_fixed_answer);
-            out("\r\n");
-        } else {
-            out("# the removable-media query failed\r\n");
-        }
-        uint16_t attributes = 0;
-        if (dos_drive_is_remote(number, &attributes)) {
-            out("remote = ");
-            out_bool((attributes & 0x1000) != 0);
-            out("\r\n");
-        } else {
-            out("# the remote-drive query failed\r\n");
-        }
+        out("\"\r\nremovable = ");
+        out_bool(fixed != removable_fixed_answer);
+        out("\r\nremote = ");
+        out_bool((attributes & 0x1000) != 0);
+        out("\r\n");
         uint8_t block[64] = {};
         if (dos_get_device_params(number, block)) {
             out("device_type = ");
