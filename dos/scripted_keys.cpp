@@ -17,6 +17,7 @@ constexpr uint8_t break_bit = 0x80;
 // Ctrl-Break reaches a DOS line input as Ctrl-C, as DOS's own Ctrl-Break handler makes it.
 constexpr uint16_t ctrl_c_keystroke = 0x2E03;
 constexpr uint16_t enter_keystroke = 0x1C0D;
+constexpr uint16_t backspace_keystroke = 0x0E08;
 constexpr uint32_t no_key_waiting = 0x10000;   // for keyboard_hook: set the zero flag
 
 int16_t read_source(void* context, uint8_t* buffer, uint16_t count)
@@ -42,6 +43,7 @@ struct scripted_state {
     uint8_t line_key_row;
     uint8_t line_key_column;
     bool ran_out_in_line_input;
+    bool backspace_next;   // the line input took Enter and did not end: make room first
 };
 
 scripted_state state;
@@ -226,13 +228,16 @@ uint32_t script_keyboard_interrupt(uint32_t function)
     }
     count_line_input_bell();
     if (state.ran_out_in_line_input || !fill_buffer()) {
-        // Enter ends DOS's line input; the line input then ends the run.
+        // Enter ends DOS's line input; the line input then ends the run. A line input that
+        // refuses Enter on a full line (DOSBox's does) gets a Backspace before the next one.
         if (!state.ran_out_in_line_input) {
             write_record(screen_log_format::event_exit, exit_keys_ran_out, "", 0);
             state.exit_recorded = true;
             state.ran_out_in_line_input = true;
+            state.backspace_next = false;
         }
-        return enter_keystroke;
+        state.backspace_next = !state.backspace_next;
+        return state.backspace_next ? enter_keystroke : backspace_keystroke;
     }
     const keys::script_key key = take();
     if (!key.break_key && key.ascii >= 0x20) {

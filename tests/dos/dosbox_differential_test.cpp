@@ -271,11 +271,56 @@ TEST_P(dosbox_and_virtual_pc, show_the_same_screens_and_write_the_same_files)
 const std::string welcome = " ";
 const std::string defaults_to_class = "<Enter><Enter>Y";
 const std::string to_the_end = "NN<Enter>  ";
+const std::string explicit_table = "Y Y13A0P8<Enter>";   // entry 1 becomes a 720K A: at 8 ms
+const std::string to_port = "Y25D1S";                   // entry 2: an 8" D: on unit 1, secondary
+const std::string after_port = "Y12<Enter>N";           // CompatiCard, 12 ms; no more changes
+
+// The key waits compared when DOSBox parts from MS-DOS at the key after prefix: every wait
+// up to and including the one for that key.
+int waits_through(const std::string& prefix)
+{
+    return static_cast<int>(script::parse_key_script(prefix).size()) + 1;
+}
+
+const char* const dosbox_line_input =
+    "DOSBox's line input (function 0Ah) stores Esc and Ctrl-C as characters, where MS-DOS starts "
+    "the line again or calls INT 23h";
 
 std::vector<dos_case> cases()
 {
+    const std::string at_port = welcome + defaults_to_class + explicit_table + to_port;
+    const std::string at_directory = welcome + defaults_to_class + "N" + "N";
+    const std::string too_long(64, 'x');
     return {
         {"default_run", welcome + defaults_to_class + to_the_end},
+        {"explicit_table_with_a_typed_port",
+         at_port + "3e0<Enter>" + after_port + "N<Enter>  "},
+        {"escape_at_the_welcome_screen", "<Esc>"},
+        {"ctrl_break_at_the_source", welcome + "A<Break>"},
+        {"keys_run_out_at_a_question", welcome + "<Enter>"},
+        {"keys_run_out_in_a_dos_line_input", at_port + "3e"},
+        {"bad_destinations_then_c",
+         welcome + "<Enter>Q<Enter> Q:<Enter> <Enter>Y" + to_the_end},
+        {"missing_directory_then_one_that_exists",
+         at_directory + "\\NOSUCH<Enter>Y\\TOOLS<Enter>  ", sample_on_a_and_folders_on_c},
+        {"missing_directory_and_back_to_dos", at_directory + "\\NOSUCH<Enter>N"},
+        {"over_long_directory", at_directory + too_long + "<Enter>N"},
+        {"over_long_port_line", at_port + std::string(33, '3') + "<Enter>3e0<Enter>" + after_port +
+                                    "N<Enter>  ", sample_on_a, false,
+         waits_through(at_port + std::string(31, '3')),
+         "DOSBox's line input takes one character more than MS-DOS and then refuses Enter"},
+        {"port_line_filled_to_the_last_character",
+         at_port + std::string(31, '0') + "<Enter>3e0<Enter>" + after_port + "N<Enter>  "},
+        {"directory_question_scrolls_at_row_24",
+         at_directory + "\\NO1<Enter>Y\\NO2<Enter>Y\\NO3<Enter>Y\\TOOLS<Enter>  ",
+         sample_on_a_and_folders_on_c},
+        {"backspace_editing", welcome + "Q<BS><BS>a:<Enter><Enter>Y" + explicit_table + to_port +
+                                  "3x<BS>e0<Enter>" + after_port + "N<Enter>  "},
+        {"source_on_phantom_b", welcome + "B:<Enter><Enter>Y" + to_the_end, sample_on_a, true},
+        {"escape_in_a_dos_line_input", at_port + "37<Esc>3e0<Enter>" + after_port + "N<Enter>  ",
+         sample_on_a, false, waits_through(at_port + "37"), dosbox_line_input},
+        {"ctrl_break_in_a_dos_line_input", at_port + "37<Break>", sample_on_a, false,
+         waits_through(at_port + "37"), dosbox_line_input},
     };
 }
 
