@@ -17,11 +17,12 @@ namespace dos {
 namespace {
 
 constexpr uint16_t command_tail = 0x80;   // in the PSP: its length, then the text
-constexpr uint8_t longest_path = 80;
 
+// The paths of /K and /L, NUL-terminated in place in the PSP's command tail; empty when not
+// given.
 struct switches {
-    char keys[longest_path + 1];
-    char log[longest_path + 1];
+    const char* keys = "";
+    const char* log = "";
 };
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -37,15 +38,12 @@ char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 
 switches read_switches()
 {
-    switches found{};
-    const auto* tail = reinterpret_cast<const volatile char*>(command_tail);
+    switches found;
+    auto* tail = reinterpret_cast<char*>(command_tail);
     const uint8_t length = static_cast<uint8_t>(tail[0]);
-    char text[128];
-    for (uint8_t i = 0; i < length && i < 127; ++i)
-        text[i] = tail[1 + i];
-    text[length < 127 ? length : 127] = '\0';
-
-    for (char* at = text; *at;) {
+    char* at = tail + 1;
+    at[length < 126 ? length : 126] = '\0';   // the tail ends in a CR, within 128 bytes
+    while (*at) {
         if (*at == ' ' || *at == '\t') {
             ++at;
             continue;
@@ -56,16 +54,14 @@ switches read_switches()
         if (*at)
             *at++ = '\0';
         const char name = upper(word[1]);
-        char* target = name == 'K' ? found.keys : name == 'L' ? found.log : nullptr;
+        const char** target = name == 'K' ? &found.keys : name == 'L' ? &found.log : nullptr;
         if (word[0] != '/' || !target || word[2] != ':' || word[3] == '\0')
             usage_error("unknown switch ", word);
-        if (*target)
+        if (**target)
             usage_error("switch given twice: ", word);
-        if (std::strlen(word + 3) > longest_path)
-            usage_error("path too long: ", word);
-        std::strcpy(target, word + 3);
+        *target = word + 3;
     }
-    if (found.log[0] && !found.keys[0])
+    if (*found.log && !*found.keys)
         usage_error("/L needs /K");
     return found;
 }
@@ -75,22 +71,16 @@ void start_script(const switches& given)
     const int16_t keys = dos_open_read(given.keys);
     if (keys < 0)
         usage_error("cannot open the key script ", given.keys);
-    static keys::key_script_reader check;
-    if (!check_key_script(keys, check)) {
+    if (const char* problem = check_key_script(keys)) {
         write_handle(handle_stderr, "DMSETUP: ");
         write_handle(handle_stderr, given.keys);
         write_handle(handle_stderr, ": ");
-        write_handle(handle_stderr, check.message);
+        write_handle(handle_stderr, problem);
         write_handle(handle_stderr, "\r\n");
         dos_exit(exit_usage);
     }
-    registers rewind;
-    rewind.ax = 0x4200;
-    rewind.bx = static_cast<uint16_t>(keys);
-    interrupt_fails(0x21, rewind);
-
     int16_t log = -1;
-    if (given.log[0]) {
+    if (*given.log) {
         log = dos_create(given.log);
         if (log < 0)
             usage_error("cannot create the screen log ", given.log);
@@ -114,7 +104,7 @@ void dos_main()
     const switches given = read_switches();
     set_vector(0x23, near_handler(ctrl_c_handler));   // DOS puts it back at the exit
     hook_ctrl_break(near_handler(ctrl_break_handler));
-    if (given.keys[0])
+    if (*given.keys)
         start_script(given);
     run_installer();
 }

@@ -25,6 +25,12 @@ int16_t read_source(void* context, uint8_t* buffer, uint16_t count)
     return dos_read(*static_cast<int16_t*>(context), buffer, count);
 }
 
+struct buffered_key {
+    uint8_t ascii;
+    uint8_t scan;
+    bool break_key;
+};
+
 struct scripted_state {
     bool active;
     int16_t keys_handle;
@@ -34,7 +40,7 @@ struct scripted_state {
     bool upcoming_read;
     bool script_ended;
     // Delivered, not yet taken: the keyboard buffer of a scripted run.
-    keys::script_key buffer[16];
+    buffered_key buffer[16];
     uint8_t buffered;
     uint16_t ticks;
     bool exit_recorded;
@@ -99,12 +105,13 @@ void deliver()
     write_record(screen_log_format::event_key, 0, state.upcoming.label, state.upcoming.label_length);
     state.upcoming_read = false;
     if (state.buffered < sizeof state.buffer / sizeof state.buffer[0])
-        state.buffer[state.buffered++] = state.upcoming;
+        state.buffer[state.buffered++] = {state.upcoming.ascii, state.upcoming.scan,
+                                          state.upcoming.break_key};
 }
 
-keys::script_key take()
+buffered_key take()
 {
-    const keys::script_key key = state.buffer[0];
+    const buffered_key key = state.buffer[0];
     --state.buffered;
     std::memmove(state.buffer, state.buffer + 1, state.buffered * sizeof state.buffer[0]);
     if (upcoming_key() && state.upcoming.ahead)
@@ -127,7 +134,7 @@ bool fill_buffer()
     return true;
 }
 
-uint16_t keystroke_for_dos(const keys::script_key& key)
+uint16_t keystroke_for_dos(const buffered_key& key)
 {
     if (key.break_key)
         return ctrl_c_keystroke;
@@ -149,16 +156,15 @@ void count_line_input_bell()
 
 }  // namespace
 
-bool check_key_script(int16_t handle, keys::key_script_reader& reader)
+const char* check_key_script(int16_t handle)
 {
-    int16_t source = handle;
-    keys::start_key_script(reader, {read_source, &source});
+    state.keys_handle = handle;
+    keys::start_key_script(state.reader, {read_source, &state.keys_handle});
     keys::script_key key;
-    for (;;) {
-        const keys::script_step step = keys::next_script_key(reader, key);
-        if (step != keys::script_step::key)
-            return step == keys::script_step::end;
+    keys::script_step step;
+    while ((step = keys::next_script_key(state.reader, key)) == keys::script_step::key) {
     }
+    return step == keys::script_step::end ? nullptr : state.reader.message;
 }
 
 void start_scripted_run(int16_t keys_handle, int16_t log_handle)
@@ -166,6 +172,10 @@ void start_scripted_run(int16_t keys_handle, int16_t log_handle)
     state.active = true;
     state.keys_handle = keys_handle;
     state.log_handle = log_handle;
+    registers rewind;
+    rewind.ax = 0x4200;
+    rewind.bx = static_cast<uint16_t>(keys_handle);
+    interrupt_fails(0x21, rewind);
     keys::start_key_script(state.reader, {read_source, &state.keys_handle});
     if (log_handle >= 0)
         dos_write(log_handle, reinterpret_cast<const uint8_t*>(screen_log_format::magic),
@@ -180,7 +190,7 @@ bios_keystroke script_read_keystroke()
 {
     if (!fill_buffer())
         end_run(exit_keys_ran_out);
-    const keys::script_key key = take();
+    const buffered_key key = take();
     if (key.break_key)
         return {0, 0};
     return {key.ascii, key.scan};
@@ -239,7 +249,7 @@ uint32_t script_keyboard_interrupt(uint32_t function)
         state.backspace_next = !state.backspace_next;
         return state.backspace_next ? enter_keystroke : backspace_keystroke;
     }
-    const keys::script_key key = take();
+    const buffered_key key = take();
     if (!key.break_key && key.ascii >= 0x20) {
         state.line_key_echoes = true;
         cursor_position(&state.line_key_row, &state.line_key_column);

@@ -9,11 +9,11 @@
 
 namespace dos {
 
-// Reads the script through once; on an error gives false with the reader's message.
-bool check_key_script(int16_t handle, keys::key_script_reader& reader);
+// Reads the script through once: null, or the message of its first error.
+const char* check_key_script(int16_t handle);
 
-// Starts the scripted run: keys from the handle (at its start), the log to log_handle (or
-// -1). The keys the script types ahead of its first plain key are in the buffer at once.
+// Starts the scripted run: keys from the handle (from its start again), the log to log_handle
+// (or -1). The keys the script types ahead of its first plain key are in the buffer at once.
 void start_scripted_run(int16_t keys_handle, int16_t log_handle);
 
 bool scripted();

@@ -40,63 +40,56 @@ bool same_name(const char* a, uint16_t a_length, const char* b)
     return b[i] == '\0';
 }
 
-// A message built in the reader's buffer; what does not fit is cut off.
-struct message_writer {
-    char* out;
-    uint16_t length;
-
-    void text(const char* s)
-    {
-        while (*s)
-            byte(*s++);
-    }
-    void bytes(const char* s, uint16_t count)
-    {
-        for (uint16_t i = 0; i < count; ++i)
-            byte(s[i]);
-    }
-    void byte(char c)
-    {
-        if (length + 1 < script_message_size)
-            out[length++] = c;
-        out[length] = '\0';
-    }
-    void decimal(uint32_t value)
-    {
-        char digits[10];
-        int n = 0;
-        do {
-            digits[n++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        while (n > 0)
-            byte(digits[--n]);
-    }
-    void hex(uint32_t value, int at_least)
-    {
-        static constexpr char digits[] = "0123456789ABCDEF";
-        int n = 8;
-        while (n > at_least && ((value >> ((n - 1) * 4)) & 0xF) == 0)
-            --n;
-        while (n > 0)
-            byte(digits[(value >> (--n * 4)) & 0xF]);
-    }
-};
-
-message_writer start_message(key_script_reader& reader, uint16_t line, uint16_t column)
+void append(key_script_reader& reader, uint16_t& length, const char* text, uint16_t count)
 {
-    message_writer m{reader.message, 0};
-    m.text("line ");
-    m.decimal(line);
-    m.text(", column ");
-    m.decimal(column);
-    m.text(": ");
-    return m;
+    for (uint16_t i = 0; i < count && length + 1 < script_message_size; ++i)
+        reader.message[length++] = text[i];
+    reader.message[length] = '\0';
 }
 
-script_step fail(key_script_reader& reader, uint16_t line, uint16_t column, const char* problem)
+void append(key_script_reader& reader, uint16_t& length, const char* text)
 {
-    start_message(reader, line, column).text(problem);
+    uint16_t count = 0;
+    while (text[count] != '\0')
+        ++count;
+    append(reader, length, text, count);
+}
+
+void append_decimal(key_script_reader& reader, uint16_t& length, uint16_t value)
+{
+    char digits[5];
+    uint16_t n = sizeof digits;
+    do {
+        digits[--n] = static_cast<char>('0' + value % 10);
+        value = static_cast<uint16_t>(value / 10);
+    } while (value != 0);
+    append(reader, length, digits + n, static_cast<uint16_t>(sizeof digits - n));
+}
+
+// Upper-case hex digits of value, at least `digits` of them; gives their count.
+uint16_t hex_text(char* out, uint32_t value, uint16_t digits)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    while (digits < 8 && (value >> (digits * 4)) != 0)
+        ++digits;
+    for (uint16_t i = 0; i < digits; ++i)
+        out[i] = hex[(value >> ((digits - 1 - i) * 4)) & 0xF];
+    return digits;
+}
+
+// "line L, column C: " and the problem, whose middle part (a name, a byte) is given apart.
+script_step fail(key_script_reader& reader, uint16_t line, uint16_t column, const char* problem,
+                 const char* middle = "", uint16_t middle_length = 0, const char* tail = "")
+{
+    uint16_t length = 0;
+    append(reader, length, "line ");
+    append_decimal(reader, length, line);
+    append(reader, length, ", column ");
+    append_decimal(reader, length, column);
+    append(reader, length, ": ");
+    append(reader, length, problem);
+    append(reader, length, middle, middle_length);
+    append(reader, length, tail);
     return script_step::error;
 }
 
@@ -255,13 +248,8 @@ script_step next_script_key(key_script_reader& reader, script_key& key)
                 ahead_column = column;
                 continue;
             }
-            if (length > longest_key_name || !named_keystroke(name, length, key)) {
-                message_writer m = start_message(reader, line, column);
-                m.text("unknown key <");
-                m.bytes(name, length);
-                m.byte('>');
-                return script_step::error;
-            }
+            if (length > longest_key_name || !named_keystroke(name, length, key))
+                return fail(reader, line, column, "unknown key <", name, length, ">");
             key.label[0] = '<';
             for (uint16_t i = 0; i < length; ++i)
                 key.label[i + 1] = name[i];
@@ -275,11 +263,9 @@ script_step next_script_key(key_script_reader& reader, script_key& key)
         uint32_t ch = static_cast<uint32_t>(c);
         text[0] = static_cast<char>(c);
         if (c >= 0x80 && !decode_rest(reader, c, ch, text, length)) {
-            message_writer m = start_message(reader, line, column);
-            m.text("malformed UTF-8 (byte 0x");
-            m.hex(static_cast<uint32_t>(c), 2);
-            m.byte(')');
-            return script_step::error;
+            char byte[2];
+            hex_text(byte, static_cast<uint32_t>(c), 2);
+            return fail(reader, line, column, "malformed UTF-8 (byte 0x", byte, 2, ")");
         }
         if (ch == 0)
             return fail(reader, line, column, "the NUL character is not a key");
@@ -288,13 +274,13 @@ script_step next_script_key(key_script_reader& reader, script_key& key)
         } else if (const int byte = cp437_byte(ch); byte >= 0) {
             key.ascii = static_cast<uint8_t>(byte);   // typed as Alt and its number: no scan code
         } else {
-            message_writer m = start_message(reader, line, column);
-            m.text("U+");
-            m.hex(ch, 4);
-            m.text(" \"");
-            m.bytes(text, length);
-            m.text("\" is not a code page 437 character");
-            return script_step::error;
+            char point[8 + 2 + 4];
+            uint16_t n = hex_text(point, ch, 4);
+            point[n++] = ' ';
+            point[n++] = '"';
+            for (uint16_t i = 0; i < length; ++i)
+                point[n++] = text[i];
+            return fail(reader, line, column, "U+", point, n, "\" is not a code page 437 character");
         }
         key.ahead = ahead;
         set_label(key, text, length);
