@@ -147,11 +147,16 @@ bool named_keystroke(const char* name, uint16_t length, script_key& key)
     return false;
 }
 
+// The byte whose glyph a character beyond ASCII is, or -1.
 int cp437_byte(uint32_t ch)
 {
-    for (int b = 1; b < 256; ++b) {
-        if (cp437_glyphs[b] == ch)
+    for (int b = 1; b < 0x20; ++b) {
+        if (cp437_low_glyphs[b] == ch)
             return b;
+    }
+    for (int i = 0; i < 129; ++i) {
+        if (cp437_high_glyphs[i] == ch)
+            return 0x7F + i;
     }
     return -1;
 }

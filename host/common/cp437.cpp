@@ -22,7 +22,7 @@ const std::unordered_map<char32_t, uint8_t>& reverse_table()
 
 }  // namespace
 
-char32_t to_unicode(uint8_t byte) { return keys::cp437_glyphs[byte]; }
+char32_t to_unicode(uint8_t byte) { return keys::cp437_glyph(byte); }
 
 std::optional<uint8_t> from_unicode(char32_t ch)
 {
