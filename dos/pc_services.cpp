@@ -344,7 +344,7 @@ uint16_t dos_read_stdin_line(char* buffer, uint16_t capacity)
     const bool scripted = dos::scripted();
     uint32_t esp;
     asm volatile("movl %%esp, %0" : "=r"(esp));
-    hook_stack = (esp - 256) & ~uint32_t{3};   // below what DOS pushes on entry
+    hook_stack = (esp - 384) & ~uint32_t{3};   // below the calls to DOS and what DOS pushes
     if (scripted) {
         dos::script_line_input(true);
         old_keyboard = dos::get_vector(0x16);
