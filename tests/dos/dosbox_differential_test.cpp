@@ -296,6 +296,7 @@ std::vector<dos_case> cases()
         {"explicit_table_with_a_typed_port",
          at_port + "3e0<Enter>" + after_port + "N<Enter>  "},
         {"escape_at_the_welcome_screen", "<Esc>"},
+        {"refused_keys_ring_the_bell", welcome + "<Enter><Enter>X7Y" + "Nq" + "N<Enter>  "},
         {"ctrl_break_at_the_source", welcome + "A<Break>"},
         {"keys_run_out_at_a_question", welcome + "<Enter>"},
         {"keys_run_out_in_a_dos_line_input", at_port + "3e"},
