@@ -320,6 +320,10 @@ std::vector<dos_case> cases()
         {"source_on_phantom_b", welcome + "B:<Enter><Enter>Y" + to_the_end, sample_on_a, true},
         {"escape_in_a_dos_line_input", at_port + "37<Esc>3e0<Enter>" + after_port + "N<Enter>  ",
          sample_on_a, false, waits_through(at_port + "37"), dosbox_line_input},
+        {"boot_sector_from_a_folder_drive", welcome + defaults_to_class + "NYA" + "N<Enter>  ",
+         sample_on_a, false, waits_through(welcome + defaults_to_class + "NY"),
+         "DOSBox's INT 25h reports success for a drive on a host folder and reads nothing, where "
+         "the virtual PC, like DOS for a drive without a disk, fails"},
         {"ctrl_break_in_a_dos_line_input", at_port + "37<Break>", sample_on_a, false,
          waits_through(at_port + "37"), dosbox_line_input},
     };
