@@ -57,17 +57,6 @@ inline void poke(uint16_t segment, uint16_t offset, uint8_t value)
                  : "memory");
 }
 
-// count bytes from segment:offset to a near buffer.
-inline void copy_from_far(uint8_t* to, uint16_t segment, uint16_t offset, uint16_t count)
-{
-    asm volatile("movw %[segment], %%fs\n\t"
-                 "cld\n\t"
-                 "rep movsb %%fs:(%%si), %%es:(%%di)"
-                 : "+S"(offset), "+D"(to), "+c"(count)
-                 : [segment] "r"(segment)
-                 : "memory");
-}
-
 // An interrupt vector as segment:offset.
 struct far_pointer {
     uint16_t offset;
