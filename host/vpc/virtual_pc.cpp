@@ -50,6 +50,8 @@ virtual_pc::virtual_pc(machine_config machine, front_end& front)
         }
     }
 
+    phantom_b_ = (equipment() & 0x00C1) == 0x0001 && drives_[0].mapped && !drives_[1].mapped;
+
     const int wanted = letter_index(machine_.current_drive);
     current_drive_ = static_cast<uint8_t>(wanted >= 0 ? wanted : 2);
     if (wanted < 0 || !drives_[wanted].mapped) {
