@@ -9,7 +9,7 @@ packages=(
   g++ clang libclang-rt-14-dev cmake make pkg-config
   libgtest-dev libgmock-dev
   libtomlplusplus-dev libcli11-dev nlohmann-json3-dev libncurses-dev
-  tmux nasm dosbox dosfstools
+  tmux nasm dosbox dosfstools mtools fdisk strace
 )
 
 missing=()
