@@ -1,5 +1,6 @@
 #include "host/fat/volume.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -193,35 +194,46 @@ std::shared_ptr<volume::node> volume::node_for(const found_entry& entry, bool wr
     return made;
 }
 
-namespace {
-
-class volume_file : public vpc::drive_file {
-public:
-    volume_file(std::shared_ptr<volume> owner, std::shared_ptr<volume::node> file, bool writable)
-        : owner_(std::move(owner)), node_(std::move(file)), writable_(writable)
-    {
-    }
-    int32_t read(uint8_t* buffer, uint16_t count) override
-    {
-        return owner_->read_file(*node_, cursor_, buffer, count);
-    }
-    int32_t write(const uint8_t* buffer, uint16_t count) override
-    {
-        if (!writable_)
-            return -static_cast<int32_t>(dos_error_access_denied);
-        return owner_->write_file(*node_, cursor_, buffer, count);
-    }
-    // Every write has been committed when it answered.
-    uint16_t close() override { return 0; }
-
-private:
-    std::shared_ptr<volume> owner_;
-    std::shared_ptr<volume::node> node_;
-    volume::cursor cursor_;
-    bool writable_;
+struct volume_file::state {
+    std::shared_ptr<volume> owner;
+    std::shared_ptr<volume::node> node;
+    volume::cursor cursor;
+    bool writable = false;
 };
 
-}  // namespace
+volume_file::volume_file(std::unique_ptr<state> file) : state_(std::move(file)) {}
+volume_file::~volume_file() = default;
+
+int32_t volume_file::read(uint8_t* buffer, uint16_t count)
+{
+    return state_->owner->read_file(*state_->node, state_->cursor, buffer, count);
+}
+
+int32_t volume_file::write(const uint8_t* buffer, uint16_t count)
+{
+    if (!state_->writable)
+        return -static_cast<int32_t>(dos_error_access_denied);
+    return state_->owner->write_file(*state_->node, state_->cursor, buffer, count);
+}
+
+void volume_file::seek(uint32_t position)
+{
+    state_->cursor.position = std::min(position, state_->node->size);
+}
+
+uint32_t volume_file::position() const
+{
+    return state_->cursor.position;
+}
+
+std::unique_ptr<vpc::drive_file> volume::open_file(std::shared_ptr<node> file, bool writable)
+{
+    auto made = std::make_unique<volume_file::state>();
+    made->owner = shared_from_this();
+    made->node = std::move(file);
+    made->writable = writable;
+    return std::make_unique<volume_file>(std::move(made));
+}
 
 uint16_t volume::open_read(const vpc::dos_names& path, std::unique_ptr<vpc::drive_file>* file)
 {
@@ -234,7 +246,7 @@ uint16_t volume::open_read(const vpc::dos_names& path, std::unique_ptr<vpc::driv
         return dos_error_file_not_found;
     if (at.search.found->bytes[11] & attribute_directory)
         return dos_error_access_denied;
-    *file = std::make_unique<volume_file>(shared_from_this(), node_for(*at.search.found, false), false);
+    *file = open_file(node_for(*at.search.found, false), false);
     return 0;
 }
 
@@ -274,7 +286,7 @@ uint16_t volume::create(const vpc::dos_names& path, bool new_only, std::unique_p
     }
     if (const uint16_t error = finish(0))
         return error;
-    *file = std::make_unique<volume_file>(shared_from_this(), node_for(target, true), true);
+    *file = open_file(node_for(target, true), true);
     return 0;
 }
 

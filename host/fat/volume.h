@@ -24,6 +24,27 @@ using clock_function = std::function<dos_timestamp()>;
 // The host's local time, as DOS would have it.
 dos_timestamp local_time_now();
 
+class volume;
+
+// An open file of a volume. Every write is committed when it answers, so close has nothing
+// left to commit.
+class volume_file : public vpc::drive_file {
+public:
+    int32_t read(uint8_t* buffer, uint16_t count) override;
+    int32_t write(const uint8_t* buffer, uint16_t count) override;
+    uint16_t close() override { return 0; }
+    // Moves the position, at most to the file's end (as DOS's 42h within the file).
+    void seek(uint32_t position);
+    uint32_t position() const;
+
+    struct state;
+    explicit volume_file(std::unique_ptr<state> file);
+    ~volume_file() override;
+
+private:
+    std::unique_ptr<state> state_;
+};
+
 class volume : public vpc::drive_files,
                public vpc::drive_sectors,
                public std::enable_shared_from_this<volume> {
@@ -49,6 +70,8 @@ public:
     bool read_only() const { return read_only_; }
     uint64_t free_bytes() const { return uint64_t{fat_.free_clusters()} * layout_.cluster_bytes(); }
 
+private:
+    friend class volume_file;
     // What an open file shares with the other handles of the same entry.
     struct node {
         entry_slot slot;
@@ -67,7 +90,7 @@ public:
     int32_t read_file(node& file, cursor& at, uint8_t* buffer, uint16_t count);
     int32_t write_file(node& file, cursor& at, const uint8_t* buffer, uint16_t count);
 
-private:
+
     volume(std::shared_ptr<sector_store> store, uint64_t first_sector, uint64_t sectors,
            const volume_layout& layout, bool read_only, clock_function clock);
 
@@ -93,6 +116,7 @@ private:
     void stamp(entry_bytes& entry) const;
     bool is_open(const entry_slot& slot) const;
     std::shared_ptr<node> node_for(const found_entry& entry, bool writing);
+    std::unique_ptr<vpc::drive_file> open_file(std::shared_ptr<node> file, bool writable);
     uint16_t truncate_file(node& file, uint32_t size);
     // Ends a changing call: commits when error is 0, otherwise drops what it staged.
     uint16_t finish(uint16_t error);
