@@ -377,4 +377,105 @@ TEST_F(fat_files, a_zero_byte_write_cuts_the_file_at_its_position)
     mount();
 }
 
+TEST_F(fat_files, long_names_are_skipped_on_reading_and_go_with_their_entry)
+{
+    unmount();
+    const fs::path source = folder.write("Long name file.txt", "long one");
+    folder.write("Another long name.txt", "long two");
+    folder.write("Third long name.txt", "long three");
+    for (const char* name : {"Long name file.txt", "Another long name.txt", "Third long name.txt"})
+        mtools(image, "mcopy " + fat_test::shell_quoted(folder.path() / name) + " ::/");
+    mount();
+    std::string back;
+    EXPECT_EQ(get(files(), "LONGNA~1.TXT", &back), 0);
+    EXPECT_EQ(back, "long one");
+    EXPECT_EQ(files().remove(names("LONGNA~1.TXT")), 0);
+    EXPECT_EQ(files().rename(names("ANOTHE~1.TXT"), names("SHORT.TXT")), 0);
+    ASSERT_EQ(files().make_directory(names("DIR")), 0);
+    EXPECT_EQ(files().rename(names("THIRDL~1.TXT"), names("DIR\\MOVED.TXT")), 0);
+    unmount();
+    EXPECT_EQ(fat_test::mtools_read(image, "/SHORT.TXT"), "long two");
+    EXPECT_EQ(fat_test::mtools_read(image, "/DIR/MOVED.TXT"), "long three");
+    const std::string listed = fat_test::mtools_list(image, "/");
+    EXPECT_EQ(listed.find("Long name"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("Another"), std::string::npos) << listed;
+    mount();
+}
+
+TEST_F(fat_files, an_open_file_is_not_cut_removed_or_renamed)
+{
+    ASSERT_EQ(put(files(), "OPEN.TXT", "open"), 0);
+    std::unique_ptr<vpc::drive_file> reader;
+    ASSERT_EQ(files().open_read(names("OPEN.TXT"), &reader), 0);
+    std::unique_ptr<vpc::drive_file> other;
+    EXPECT_EQ(files().create(names("OPEN.TXT"), false, &other), dos_error_access_denied);
+    EXPECT_EQ(files().remove(names("OPEN.TXT")), dos_error_access_denied);
+    EXPECT_EQ(files().rename(names("OPEN.TXT"), names("MOVED.TXT")), dos_error_access_denied);
+    EXPECT_EQ(reader->write(reinterpret_cast<const uint8_t*>("x"), 1), -dos_error_access_denied);
+    uint8_t buffer[8];
+    EXPECT_EQ(reader->read(buffer, sizeof buffer), 4);
+    EXPECT_EQ(reader->close(), 0);
+    reader.reset();
+    EXPECT_EQ(files().remove(names("OPEN.TXT")), 0);
+}
+
+TEST_F(fat_files, a_write_protected_drive_reads_but_changes_nothing)
+{
+    ASSERT_EQ(put(files(), "KEPT.TXT", "kept"), 0);
+    ASSERT_EQ(files().make_directory(names("DIR")), 0);
+    unmount();
+    const std::string before = image_bytes();
+    const auto check_refusals = [&] {
+        ASSERT_TRUE(drive.write_protected);
+        std::string back;
+        EXPECT_EQ(get(files(), "KEPT.TXT", &back), 0);
+        EXPECT_EQ(back, "kept");
+        std::unique_ptr<vpc::drive_file> file;
+        EXPECT_EQ(files().create(names("NEW.TXT"), false, &file), dos_error_write_protected);
+        EXPECT_EQ(files().create(names("KEPT.TXT"), false, &file), dos_error_write_protected);
+        EXPECT_EQ(files().create(names("KEPT.TXT"), true, &file), dos_error_file_exists);
+        EXPECT_EQ(files().remove(names("KEPT.TXT")), dos_error_write_protected);
+        EXPECT_EQ(files().remove(names("NONE.TXT")), dos_error_file_not_found);
+        EXPECT_EQ(files().rename(names("KEPT.TXT"), names("DIR\\K.TXT")), dos_error_write_protected);
+        EXPECT_EQ(files().make_directory(names("NEWDIR")), dos_error_write_protected);
+    };
+    fat::mount_options ro;
+    ro.read_only = true;
+    mount(ro);
+    check_refusals();
+    unmount();
+    // An image its owner may not write mounts write-protected, also for root.
+    fs::permissions(image, fs::perms::owner_read | fs::perms::group_read);
+    mount();
+    check_refusals();
+    unmount();
+    fs::permissions(image, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(image_bytes(), before);
+    EXPECT_FALSE(fs::exists(image.string() + ".journal"));
+    mount();
+}
+
+TEST_F(fat_files, a_mounted_image_is_locked_against_another_mount)
+{
+    fat::image_set second(fat_test::fixed_time);
+    const fat::mount_result refused = second.mount(image, {});
+    ASSERT_FALSE(refused.drive);
+    EXPECT_NE(refused.error.find(image.string()), std::string::npos) << refused.error;
+    EXPECT_NE(refused.error.find("locked"), std::string::npos) << refused.error;
+    fat::mount_options ro;
+    ro.read_only = true;
+    EXPECT_FALSE(second.mount(image, ro).drive);
+    unmount();
+    // Two write-protected mounts share the image; a writer waits for both to end.
+    mount(ro);
+    const fat::mount_result shared = second.mount(image, ro);
+    EXPECT_TRUE(shared.drive) << shared.error;
+    fat::image_set third(fat_test::fixed_time);
+    EXPECT_FALSE(third.mount(image, {}).drive);
+    // The same run mounts the same volume only once.
+    const fat::mount_result twice = images->mount(image, ro);
+    ASSERT_FALSE(twice.drive);
+    EXPECT_NE(twice.error.find("already mounted"), std::string::npos) << twice.error;
+}
+
 }  // namespace
