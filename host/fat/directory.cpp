@@ -45,7 +45,6 @@ bool directory_sectors::next(uint32_t* sector)
     }
     if (!started_) {
         started_ = true;
-        clusters_seen_ = 1;
     } else if (next_sector_ == layout_.sectors_per_cluster) {
         uint32_t next = 0;
         switch (fat_.follow(cluster_, &next)) {
@@ -57,11 +56,15 @@ bool directory_sectors::next(uint32_t* sector)
         case fat_table::link::next:
             break;
         }
-        // A chain longer than the volume has clusters loops.
-        if (++clusters_seen_ > layout_.cluster_count) {
-            broken_ = true;
+        if (seen_.empty()) {
+            seen_.resize(layout_.cluster_count + 2);
+            seen_[cluster_] = true;
+        }
+        if (seen_[next]) {
+            broken_ = true;   // the chain loops
             return false;
         }
+        seen_[next] = true;
         cluster_ = next;
         next_sector_ = 0;
     }

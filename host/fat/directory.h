@@ -49,7 +49,7 @@ private:
     const volume_layout& layout_;
     const fat_table& fat_;
     uint32_t cluster_;
-    uint32_t clusters_seen_ = 0;
+    std::vector<bool> seen_;   // the clusters passed, from the second on
     uint32_t next_sector_ = 0;
     bool started_ = false;
     bool broken_ = false;

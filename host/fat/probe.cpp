@@ -112,6 +112,8 @@ bool read_partition_table(sector_store& store, std::vector<partition>* partition
     if (!store.read(0, 1, sector) || !table_entries(sector, primary))
         return false;
 
+    if (std::all_of(std::begin(primary), std::end(primary), [](const table_entry& e) { return e.type == 0; }))
+        return false;   // a boot sector with an empty table: no partitioned disk
     std::vector<partition> primaries;
     std::vector<partition> logicals;
     int active = -1;

@@ -101,6 +101,7 @@ uint16_t volume::finish(uint16_t error)
                 n->first_cluster = entry_cluster(entry);
                 n->size = entry_size(entry);
             }
+            check_chain(*n);
             ++n->generation;
         }
     }
@@ -171,6 +172,35 @@ void volume::free_chain(uint32_t cluster)
     }
 }
 
+void volume::check_chain(node& file)
+{
+    file.chain_length = 0;
+    file.broken = false;
+    if (file.first_cluster != 0) {
+        std::vector<bool> seen(layout_.cluster_count + 2);
+        uint32_t cluster = file.first_cluster;
+        for (;;) {
+            if (!layout_.valid_cluster(cluster) || seen[cluster]) {
+                file.broken = true;
+                break;
+            }
+            seen[cluster] = true;
+            ++file.chain_length;
+            uint32_t next = 0;
+            const auto link = fat_.follow(cluster, &next);
+            if (link == fat_table::link::end)
+                break;
+            if (link == fat_table::link::broken) {
+                file.broken = true;
+                break;
+            }
+            cluster = next;
+        }
+    }
+    if (uint64_t{file.chain_length} * layout_.cluster_bytes() < file.size)
+        file.broken = true;
+}
+
 bool volume::is_open(const entry_slot& slot) const
 {
     const auto it = open_.find(slot.key());
@@ -187,6 +217,7 @@ std::shared_ptr<volume::node> volume::node_for(const found_entry& entry, bool wr
     made->first_cluster = entry_cluster(entry.bytes);
     made->size = entry_size(entry.bytes);
     made->writing = writing;
+    check_chain(*made);
     weak = made;
     // Forget the handles that are gone.
     for (auto it = open_.begin(); it != open_.end();)

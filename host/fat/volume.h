@@ -78,6 +78,8 @@ private:
         uint32_t first_cluster = 0;
         uint32_t size = 0;
         uint32_t generation = 0;   // counts truncations, which end every cached chain position
+        uint32_t chain_length = 0; // clusters in its chain, checked when it was opened
+        bool broken = false;       // a chain that loops, leaves the volume or ends before the size
         bool writing = false;
     };
     // A handle's position and the cluster it was last in.
@@ -116,6 +118,8 @@ private:
     void stamp(entry_bytes& entry) const;
     bool is_open(const entry_slot& slot) const;
     std::shared_ptr<node> node_for(const found_entry& entry, bool writing);
+    // Walks the chain once, with every cluster marked, to find its length or that it is broken.
+    void check_chain(node& file);
     std::unique_ptr<vpc::drive_file> open_file(std::shared_ptr<node> file, bool writable);
     uint16_t truncate_file(node& file, uint32_t size);
     // Ends a changing call: commits when error is 0, otherwise drops what it staged.

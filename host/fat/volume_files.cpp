@@ -15,7 +15,7 @@ int32_t failure(uint16_t error) { return -static_cast<int32_t>(error); }
 
 uint16_t volume::cluster_at(node& file, cursor& at, uint32_t index, uint32_t* cluster, bool stop_at_end)
 {
-    if (!layout_.valid_cluster(file.first_cluster))
+    if (file.broken || !layout_.valid_cluster(file.first_cluster))
         return dos_error_general_failure;
     if (at.generation != file.generation || at.cluster_index > index || !layout_.valid_cluster(at.cluster)) {
         at.generation = file.generation;
@@ -27,9 +27,9 @@ uint16_t volume::cluster_at(node& file, cursor& at, uint32_t index, uint32_t* cl
         const auto link = fat_.follow(at.cluster, &next);
         if (link == fat_table::link::end && stop_at_end)
             break;
-        // A chain that ends before the file does, leaves the volume, or is longer than the
-        // volume has clusters (so loops) is broken.
-        if (link != fat_table::link::next || at.cluster_index + 1 >= layout_.cluster_count)
+        // The chain was whole when the file was opened; it may have been cut since through
+        // another file that shares its clusters.
+        if (link != fat_table::link::next || at.cluster_index + 1 >= file.chain_length)
             return dos_error_general_failure;
         at.cluster = next;
         ++at.cluster_index;
@@ -40,6 +40,8 @@ uint16_t volume::cluster_at(node& file, cursor& at, uint32_t index, uint32_t* cl
 
 int32_t volume::read_file(node& file, cursor& at, uint8_t* buffer, uint16_t count)
 {
+    if (file.broken)
+        return failure(dos_error_general_failure);
     if (at.position >= file.size || count == 0)
         return 0;
     const uint32_t wanted = std::min<uint32_t>(count, file.size - at.position);
@@ -93,6 +95,7 @@ uint16_t volume::truncate_file(node& file, uint32_t size)
         fat_.set(last, fat_.end_of_chain(), write_order::fat_freed);
     }
     file.size = size;
+    file.chain_length = keep;
     ++file.generation;
     set_entry_cluster(entry, static_cast<uint16_t>(file.first_cluster));
     set_entry_size(entry, size);
@@ -108,6 +111,8 @@ int32_t volume::write_file(node& file, cursor& at, const uint8_t* buffer, uint16
 {
     if (read_only_)
         return failure(dos_error_write_protected);
+    if (file.broken)
+        return failure(dos_error_general_failure);
     if (count == 0) {
         if (at.position >= file.size)
             return 0;
@@ -145,6 +150,7 @@ int32_t volume::write_file(node& file, cursor& at, const uint8_t* buffer, uint16
         last = added;
         ++have;
     }
+    file.chain_length = std::max(file.chain_length, have);
     const uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(end_wanted, uint64_t{have} * cluster_bytes));
     if (end <= at.position)
         return 0;   // the disk is full, and nothing was allocated

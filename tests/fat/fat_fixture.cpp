@@ -27,7 +27,7 @@ std::string image_at(const fs::path& image, uint64_t offset)
 std::string shell(const std::string& command, int* status)
 {
     std::string output;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    FILE* pipe = ::popen(("{ " + command + "\n} 2>&1").c_str(), "r");
     if (!pipe) {
         if (status)
             *status = -1;
