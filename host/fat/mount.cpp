@@ -127,7 +127,7 @@ mount_result mount(disk_image& image, const mount_options& options, const clock_
         auto files = volume::open(image.store(), first, count, layout, write_protected, clock);
         if (!files)
             return refuse("the FAT of " + what + " cannot be read");
-        return {mounted_drive{files, files, write_protected, fat_name(layout) + " " + what}, {}};
+        return {mounted_drive{files, files, write_protected, first, count, fat_name(layout) + " " + what}, {}};
     };
 
     const volume_probe whole = probe_volume(store, 0, sectors, true);
@@ -169,7 +169,7 @@ mount_result mount(disk_image& image, const mount_options& options, const clock_
     if (!first_refusal.empty())
         return refuse(first_refusal);
     // No FAT file system anywhere: the image answers sector reads, as a raw disk.
-    return {mounted_drive{nullptr, std::make_shared<image_sectors>(image.store()), write_protected,
+    return {mounted_drive{nullptr, std::make_shared<image_sectors>(image.store()), write_protected, 0, sectors,
                           "raw image without a FAT file system"},
             {}};
 }

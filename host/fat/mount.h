@@ -51,6 +51,8 @@ struct mounted_drive {
     std::shared_ptr<volume> files;                  // null: no FAT volume, sectors only
     std::shared_ptr<vpc::drive_sectors> sectors;
     bool write_protected = false;
+    uint64_t first_sector = 0;                      // of the image: where the drive's sector 0 lies
+    uint64_t sector_count = 0;                      // that the drive's sector reads reach
     std::string what;                               // "FAT12 volume", "FAT16 volume in partition 2"
 };
 

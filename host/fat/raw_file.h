@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace fat {
@@ -35,6 +36,27 @@ public:
 
 private:
     std::vector<uint8_t> bytes_;
+};
+
+// An image in memory whose pages are made as they are written; the rest reads as zeros. A
+// large disk in memory costs what was written to it.
+class sparse_memory_file : public raw_file {
+public:
+    static constexpr std::size_t page_bytes = 4096;
+
+    explicit sparse_memory_file(uint64_t size) : size_(size) {}
+    uint64_t size() const override { return size_; }
+    bool read_at(uint64_t offset, uint8_t* bytes, std::size_t count) override;
+    bool write_at(uint64_t offset, const uint8_t* bytes, std::size_t count) override;
+    bool sync() override { return true; }
+    bool truncate(uint64_t size) override;
+
+    // The offsets of the pages that were written to, in no order.
+    std::vector<uint64_t> written_pages() const;
+
+private:
+    uint64_t size_;
+    std::unordered_map<uint64_t, std::unique_ptr<uint8_t[]>> pages_;
 };
 
 }  // namespace fat
