@@ -237,19 +237,32 @@ volume_file::~volume_file() = default;
 
 int32_t volume_file::read(uint8_t* buffer, uint16_t count)
 {
+    if (!state_->node)
+        return -static_cast<int32_t>(dos_error_invalid_handle);
     return state_->owner->read_file(*state_->node, state_->cursor, buffer, count);
 }
 
 int32_t volume_file::write(const uint8_t* buffer, uint16_t count)
 {
+    if (!state_->node)
+        return -static_cast<int32_t>(dos_error_invalid_handle);
     if (!state_->writable)
         return -static_cast<int32_t>(dos_error_access_denied);
     return state_->owner->write_file(*state_->node, state_->cursor, buffer, count);
 }
 
+uint16_t volume_file::close()
+{
+    if (!state_->node)
+        return dos_error_invalid_handle;
+    state_->node.reset();
+    return 0;
+}
+
 void volume_file::seek(uint32_t position)
 {
-    state_->cursor.position = std::min(position, state_->node->size);
+    if (state_->node)
+        state_->cursor.position = std::min(position, state_->node->size);
 }
 
 uint32_t volume_file::position() const

@@ -32,7 +32,8 @@ class volume_file : public vpc::drive_file {
 public:
     int32_t read(uint8_t* buffer, uint16_t count) override;
     int32_t write(const uint8_t* buffer, uint16_t count) override;
-    uint16_t close() override { return 0; }
+    // Ends the handle: the entry is no longer open for remove, rename or create.
+    uint16_t close() override;
     // Moves the position, at most to the file's end (as DOS's 42h within the file).
     void seek(uint32_t position);
     uint32_t position() const;

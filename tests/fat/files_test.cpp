@@ -414,8 +414,10 @@ TEST_F(fat_files, an_open_file_is_not_cut_removed_or_renamed)
     EXPECT_EQ(reader->write(reinterpret_cast<const uint8_t*>("x"), 1), -dos_error_access_denied);
     uint8_t buffer[8];
     EXPECT_EQ(reader->read(buffer, sizeof buffer), 4);
+    // Closed, the handle holds the entry no longer, and does nothing more.
     EXPECT_EQ(reader->close(), 0);
-    reader.reset();
+    EXPECT_EQ(reader->read(buffer, sizeof buffer), -dos_error_invalid_handle);
+    EXPECT_EQ(reader->close(), dos_error_invalid_handle);
     EXPECT_EQ(files().remove(names("OPEN.TXT")), 0);
 }
 
