@@ -20,7 +20,7 @@ if [ ! -x "$build_dir/diskmill-setup" ]; then
   cmake --build "$build_dir" -j "${JOBS:-$(nproc)}" --target diskmill-setup >/dev/null
 fi
 setup=$(realpath "$build_dir/diskmill-setup")
-if ! file -b "$setup" | grep -q 'static'; then
+if readelf -lW "$setup" | grep -q 'INTERP'; then
   echo "bench: $setup is not statically linked (configure it with -DDISKMILL_STATIC=ON)" >&2
   exit 1
 fi

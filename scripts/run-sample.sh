@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds, and runs diskmill-setup on the sample machine
-# (samples/sample-machine.toml). In a terminal the run is interactive; otherwise a key script
+# Sets up what the program needs, builds the two commands, and runs diskmill-setup on the
+# sample machine (samples/sample-machine.toml). In a terminal the run is interactive; otherwise a key script
 # takes every proposed answer and the screens of the run are printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh --program
 build_dir=${BUILD_DIR:-build}
 machine=samples/sample-machine.toml
 
