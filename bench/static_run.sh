@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
 # The static build's scripted default run against an empty C program's start and end, both
-# measured in one hyperfine run. Goal: the run costs at most 1.3 times the empty program.
+# measured by hyperfine in one go. Goal: the run costs at most 1.3 times the empty program.
 # The drives lie in memory (/dev/shm) where there is one, so that the syncs of the install
 # measure the program and not the disk.
 #
 #   bench/static_run.sh      # builds build-static/ (-DDISKMILL_STATIC=ON) when it is missing
-#   BUILD_DIR=... RUNS=...   # another static build, another number of runs (default 2000)
+#   BUILD_DIR=... RUNS=... ROUNDS=...
+#                            # another static build; runs of each command in a round (default
+#                            # 1000) and rounds (default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=${BUILD_DIR:-build-static}
-runs=${RUNS:-2000}
+runs=${RUNS:-1000}
 if ! command -v hyperfine >/dev/null; then
   echo "bench: needs hyperfine" >&2
   exit 1
 fi
 if [ ! -x "$build_dir/diskmill-setup" ]; then
-  cmake -S . -B "$build_dir" -DDISKMILL_STATIC=ON -DDISKMILL_TESTS=OFF >/dev/null
+  cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DDISKMILL_STATIC=ON \
+    -DDISKMILL_TESTS=OFF >/dev/null
   cmake --build "$build_dir" -j "${JOBS:-$(nproc)}" --target diskmill-setup >/dev/null
 fi
 setup=$(realpath "$build_dir/diskmill-setup")
@@ -42,21 +45,29 @@ if ! "${run[@]}" >/dev/null || [ ! -s "$work/c/DISKMILL.COM" ]; then
   exit 1
 fi
 
-csv=$work/times.csv
-hyperfine --shell=none --style none --warmup 50 --runs "$runs" --export-csv "$csv" \
-  --command-name "empty C program" "$work/empty" \
-  --command-name "scripted run" "$(printf '%q ' "${run[@]}")" >/dev/null 2>&1
+# Rounds of the two, one after the other, so that a change in the machine's load while the
+# benchmark runs moves both sides of a round alike; the median decides within a round, and
+# the median round decides in the end.
+rounds=${ROUNDS:-5}
+ratios=()
+for ((round = 1; round <= rounds; round++)); do
+  csv=$work/round$round.csv
+  hyperfine --shell=none --style none --warmup 50 --runs "$runs" --export-csv "$csv" \
+    --command-name "empty C program" "$work/empty" \
+    --command-name "scripted run" "$(printf '%q ' "${run[@]}")" >/dev/null 2>&1
+  ratios+=("$(awk -F, '
+    NR == 2 { empty = $4 }
+    NR == 3 { setup = $4 }
+    END { printf "%.4f %.4f %.4f\n", setup / empty, empty * 1000, setup * 1000 }' "$csv")")
+done
 
-# The median decides: on a shared machine a few runs that wait for the processor move the
-# mean more than the program does.
-awk -F, -v runs="$runs" '
-  NR == 2 { empty = $2; empty_median = $4 }
-  NR == 3 { setup = $2; setup_median = $4 }
+printf '%s\n' "${ratios[@]}" | sort -n | awk -v rounds="$rounds" -v runs="$runs" '
+  { ratio[NR] = $1; empty[NR] = $2; setup[NR] = $3 }
   END {
-    printf "empty C program, start and end: median %.3f ms, mean %.3f ms\n", empty_median * 1000, empty * 1000
-    printf "static scripted run, defaults:  median %.3f ms, mean %.3f ms\n", setup_median * 1000, setup * 1000
-    ratio = setup_median / empty_median
-    printf "ratio of the medians: %.2f (goal: at most 1.30, %s); of the means: %.2f\n",
-           ratio, ratio <= 1.3 ? "met" : "missed", setup / empty
-    printf "(hyperfine, %d runs of each, in one run)\n", runs
-  }' "$csv"
+    m = int((NR + 1) / 2)
+    printf "empty C program, start and end: %.3f ms (median of the middle round)\n", empty[m]
+    printf "static scripted run, defaults:  %.3f ms\n", setup[m]
+    printf "ratio: %.2f (goal: at most 1.30, %s); rounds ranged from %.2f to %.2f\n",
+           ratio[m], ratio[m] <= 1.3 ? "met" : "missed", ratio[1], ratio[NR]
+    printf "(hyperfine: %d rounds of %d runs of each)\n", rounds, runs
+  }'

@@ -19,5 +19,13 @@ if(NOT DISKMILL_NCURSESW_ARCHIVE OR NOT DISKMILL_TINFO_ARCHIVE)
   message(FATAL_ERROR "DISKMILL_STATIC needs libncursesw.a and libtinfo.a (libncurses-dev)")
 endif()
 
+# Link-time optimisation inlines the virtual PC's services into the program's screen output,
+# most of what a scripted run does; unused sections go.
+if(NOT DEFINED CMAKE_INTERPROCEDURAL_OPTIMIZATION)
+  set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
+endif()
 add_compile_options(-ffunction-sections -fdata-sections)
+# A static PIE with an eh_frame_hdr: with plain -static the C runtime registers the frame
+# tables, and the first exception (every run ends with one, in dos_exit) sorts all of them,
+# which costs more than the whole rest of a scripted run.
 add_link_options(-static-pie -Wl,--eh-frame-hdr -Wl,--gc-sections -Wl,-z,pack-relative-relocs)

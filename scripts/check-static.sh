@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build-static}
 
-cmake -S . -B "$build_dir" -DDISKMILL_STATIC=ON -DDISKMILL_TESTS=OFF >/dev/null
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DDISKMILL_STATIC=ON \
+  -DDISKMILL_TESTS=OFF >/dev/null
 cmake --build "$build_dir" -j "${JOBS:-$(nproc)}" --target diskmill-setup >/dev/null
 setup=$build_dir/diskmill-setup
 if readelf -lW "$setup" | grep -q INTERP || readelf -dW "$setup" | grep -q NEEDED; then

@@ -29,6 +29,11 @@ void virtual_pc::clear_window(uint8_t top, uint8_t left, uint8_t bottom, uint8_t
 // last cell of the screen.
 void virtual_pc::write_cells(uint8_t ch, uint8_t attr, uint16_t count)
 {
+    if (count == 1) {   // most writes: one character of a text
+        screen_[cursor_row_][cursor_column_] = cell{ch, attr};
+        touch();
+        return;
+    }
     const int start = cursor_row_ * screen_columns + cursor_column_;
     const int end = std::min(start + int{count}, screen_rows * screen_columns);
     for (int index = start; index < end; ++index)
