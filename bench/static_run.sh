@@ -45,27 +45,31 @@ if ! "${run[@]}" >/dev/null || [ ! -s "$work/c/DISKMILL.COM" ]; then
   exit 1
 fi
 
-# Rounds of the two, one after the other, so that a change in the machine's load while the
-# benchmark runs moves both sides of a round alike; the median decides within a round, and
-# the median round decides in the end.
+# Rounds of the three, one after the other, so that a change in the machine's load while the
+# benchmark runs moves every side of a round alike; the median decides within a round, and
+# the median round in the end. --version shows what starting and ending the static binary
+# costs before any run.
 rounds=${ROUNDS:-5}
 ratios=()
 for ((round = 1; round <= rounds; round++)); do
   csv=$work/round$round.csv
   hyperfine --shell=none --style none --warmup 50 --runs "$runs" --export-csv "$csv" \
     --command-name "empty C program" "$work/empty" \
+    --command-name "version" "$setup --version" \
     --command-name "scripted run" "$(printf '%q ' "${run[@]}")" >/dev/null 2>&1
   ratios+=("$(awk -F, '
     NR == 2 { empty = $4 }
-    NR == 3 { setup = $4 }
-    END { printf "%.4f %.4f %.4f\n", setup / empty, empty * 1000, setup * 1000 }' "$csv")")
+    NR == 3 { version = $4 }
+    NR == 4 { setup = $4 }
+    END { printf "%.4f %.4f %.4f %.4f\n", setup / empty, empty * 1000, version * 1000, setup * 1000 }' "$csv")")
 done
 
 printf '%s\n' "${ratios[@]}" | sort -n | awk -v rounds="$rounds" -v runs="$runs" '
-  { ratio[NR] = $1; empty[NR] = $2; setup[NR] = $3 }
+  { ratio[NR] = $1; empty[NR] = $2; version[NR] = $3; setup[NR] = $4 }
   END {
     m = int((NR + 1) / 2)
-    printf "empty C program, start and end: %.3f ms (median of the middle round)\n", empty[m]
+    printf "empty C program, start and end: %.3f ms (medians of the middle round)\n", empty[m]
+    printf "static binary, --version:       %.3f ms (%.2f x)\n", version[m], version[m] / empty[m]
     printf "static scripted run, defaults:  %.3f ms\n", setup[m]
     printf "ratio: %.2f (goal: at most 1.30, %s); rounds ranged from %.2f to %.2f\n",
            ratio[m], ratio[m] <= 1.3 ? "met" : "missed", ratio[1], ratio[NR]
