@@ -44,11 +44,15 @@ offered=$(complete_words diskmill-setup --machine at -)
 offered=$(complete_words diskmill-setup --drive '' | tr '\n' ' ')
 [ "$offered" = "A= B= C= D= E= " ] || fail "--drive offers '$offered'"
 mkdir floppy
+# Readline puts the offer in place of what follows the last '=' (a word break), and of what
+# follows an opening quote.
 offered=$(complete_words diskmill-setup --drive a=fl)
-[ "$offered" = "a=floppy" ] || fail "--drive a=fl offers '$offered', not a=floppy"
+[ "$offered" = "floppy" ] || fail "--drive a=fl offers '$offered', not floppy"
+offered=$(complete_words diskmill-setup --drive c:=fl)
+[ "$offered" = "floppy" ] || fail "--drive c:=fl offers '$offered', not floppy"
 
 offered=$(complete_words diskmill-setup --keys "' <Enter>Y<Es")
-[ "$offered" = "' <Enter>Y<Esc>" ] || fail "--keys offers '$offered' for <Es"
+[ "$offered" = " <Enter>Y<Esc>" ] || fail "--keys offers '$offered' for <Es"
 all_keys=$(complete_words diskmill-setup --keys '<')
 expected=$("$DISKMILL_KEY_NAMES" | sed 's/.*/<&>/' | sort)
 [ "$all_keys" = "$expected" ] || fail "--keys < offers '$all_keys', not every key name"
