@@ -58,14 +58,17 @@ for ((round = 1; round <= rounds; round++)); do
     --command-name "version" "$setup --version" \
     --command-name "scripted run" "$(printf '%q ' "${run[@]}")" >/dev/null 2>&1
   ratios+=("$(awk -F, '
-    NR == 2 { empty = $4 }
+    NR == 2 { empty = $4; empty_min = $7 }
     NR == 3 { version = $4 }
-    NR == 4 { setup = $4 }
-    END { printf "%.4f %.4f %.4f %.4f\n", setup / empty, empty * 1000, version * 1000, setup * 1000 }' "$csv")")
+    NR == 4 { setup = $4; setup_min = $7 }
+    END {
+      printf "%.4f %.4f %.4f %.4f %.4f\n", setup / empty, empty * 1000, version * 1000,
+             setup * 1000, setup_min / empty_min
+    }' "$csv")")
 done
 
 printf '%s\n' "${ratios[@]}" | sort -n | awk -v rounds="$rounds" -v runs="$runs" '
-  { ratio[NR] = $1; empty[NR] = $2; version[NR] = $3; setup[NR] = $4 }
+  { ratio[NR] = $1; empty[NR] = $2; version[NR] = $3; setup[NR] = $4; fastest[NR] = $5 }
   END {
     m = int((NR + 1) / 2)
     printf "empty C program, start and end: %.3f ms (medians of the middle round)\n", empty[m]
@@ -73,5 +76,6 @@ printf '%s\n' "${ratios[@]}" | sort -n | awk -v rounds="$rounds" -v runs="$runs"
     printf "static scripted run, defaults:  %.3f ms\n", setup[m]
     printf "ratio: %.2f (goal: at most 1.30, %s); rounds ranged from %.2f to %.2f\n",
            ratio[m], ratio[m] <= 1.3 ? "met" : "missed", ratio[1], ratio[NR]
+    printf "ratio of the fastest runs, in the middle round: %.2f\n", fastest[m]
     printf "(hyperfine: %d rounds of %d runs of each)\n", rounds, runs
   }'
