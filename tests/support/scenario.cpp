@@ -9,6 +9,7 @@
 #include "host/script/scripted_front_end.h"
 #include "host/vpc/run.h"
 #include "installer/sequence.h"
+#include "tests/support/source_dir.h"
 
 namespace test {
 
@@ -30,7 +31,7 @@ std::vector<std::pair<std::string, std::string>> snapshot(const fs::path& root)
 
 std::string sample_image()
 {
-    return read_file(fs::path(DISKMILL_SOURCE_DIR) / "samples" / "DISKMILL.COM");
+    return read_file(source_dir() / "samples" / "DISKMILL.COM");
 }
 
 vpc::machine_config builtin_machine(std::string_view name)

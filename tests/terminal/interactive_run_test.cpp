@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tmux_pane.h"
+#include "tests/terminal/tmux_pane.h"
 
 namespace {
 
