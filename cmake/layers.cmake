@@ -41,6 +41,8 @@ function(diskmill_layer_files name)
     file(CREATE_LINK ${source} ${root}/${path} SYMBOLIC)
   endforeach()
   if(L_SOURCES)
+    # By full path, so that the DOS build can take a layer's sources from the target.
+    list(TRANSFORM L_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
     target_sources(${name} PRIVATE ${L_SOURCES})
   endif()
 endfunction()

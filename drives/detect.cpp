@@ -7,7 +7,8 @@
 extra_drive_list extra_drives;
 
 namespace {
-constexpr uint16_t first_version_with_removable_query = 0x030A;
+// DOS 3.10 brought the removable-media query.
+constexpr dos_version_info first_version_with_removable_query = {3, 10};
 constexpr uint16_t remote_attribute = 0x1000;
 constexpr uint8_t first_extra_drive = 2;   // C:
 constexpr uint8_t drive_letter_count = 26;
@@ -45,6 +46,15 @@ bool is_local_removable(uint8_t drive_number)
     return dos_drive_is_removable(drive_number, &fixed) && fixed == 0;
 }
 
+// Compares major, then minor, without building a byte-swapped word: on a 16-bit build the
+// compiler would swap with an instruction the 386 lacks.
+bool version_at_least(dos_version_info version, dos_version_info wanted)
+{
+    if (version.major != wanted.major)
+        return version.major > wanted.major;
+    return version.minor >= wanted.minor;
+}
+
 void fill_detected(drive_entry& entry, uint8_t letter, uint8_t unit, uint8_t type)
 {
     entry.letter = letter;
@@ -60,9 +70,7 @@ void fill_detected(drive_entry& entry, uint8_t letter, uint8_t unit, uint8_t typ
 void list_extra_drives()
 {
     extra_drives.count = 0;
-    const dos_version_info version = dos_version();
-    const bool query_drives =
-        static_cast<uint16_t>(version.major * 256 + version.minor) >= first_version_with_removable_query;
+    const bool query_drives = version_at_least(dos_version(), first_version_with_removable_query);
     const uint8_t logical_drives = select_drive(get_current_drive());
 
     // A count beyond Z: names no drive that has a letter.

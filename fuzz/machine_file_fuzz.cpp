@@ -1,15 +1,22 @@
 // Machine files from arbitrary text: the reader either gives a machine, which a virtual PC
 // can be built on, or reports the file wrong. Relative paths lead into a scratch folder
-// that holds a folder and a disk image for the paths to find.
+// that holds a folder and a disk image for the paths to find. The nesting scan in front of
+// the TOML parser never lets a document through that the parser nests deeper, and no path
+// the reader gives holds a NUL byte.
 #include <unistd.h>
 
+#include <toml++/toml.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
 
 #include "host/cli/machine_file.h"
+#include "host/cli/toml_nesting.h"
 #include "host/cli/usage_error.h"
 #include "host/vpc/front_end.h"
 #include "host/vpc/virtual_pc.h"
@@ -39,17 +46,60 @@ public:
     uint32_t read_ticks(vpc::virtual_pc&) override { return 0; }
 };
 
+[[noreturn]] void violation(const char* what)
+{
+    std::fprintf(stderr, "violation: %s\n", what);
+    std::abort();
+}
+
+std::size_t levels(const toml::node& node)
+{
+    std::size_t deepest = 0;
+    if (const toml::table* table = node.as_table()) {
+        for (const auto& [key, member] : *table)
+            deepest = std::max(deepest, levels(member));
+    } else if (const toml::array* array = node.as_array()) {
+        for (const toml::node& member : *array)
+            deepest = std::max(deepest, levels(member));
+    } else {
+        return 0;
+    }
+    return deepest + 1;
+}
+
+void check_nesting_scan(std::string_view text)
+{
+    if (cli::line_nested_deeper_than(text, cli::max_toml_nesting))
+        return;
+    try {
+        const toml::table root = toml::parse(text);
+        if (levels(root) - 1 > cli::max_toml_nesting)
+            violation("the nesting scan let a deeper document through");
+    } catch (const toml::parse_error&) {
+    }
+}
+
+bool holds_nul(const std::optional<fs::path>& path)
+{
+    return path && path->native().find('\0') != std::string::npos;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     static scratch folder;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    check_nesting_scan(text);
     cli::machine_file machine;
     try {
         machine = cli::parse_machine_file(text, folder.root / "machine.toml");
     } catch (const cli::usage_error&) {
         return 0;
+    }
+    for (const auto& drive : machine.machine.drives) {
+        if (drive && (holds_nul(drive->folder) || holds_nul(drive->image)))
+            violation("a path with a NUL byte was accepted");
     }
     no_keys front;
     vpc::virtual_pc pc(machine.machine, front);

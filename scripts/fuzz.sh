@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-20}
 build_dir=${BUILD_DIR:-build-fuzz}
-targets=(installer_run key_script machine_file)
+targets=(installer_run key_script machine_file fat_volume)
 
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDISKMILL_FUZZ=ON -DDISKMILL_TESTS=OFF >/dev/null

@@ -6,10 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-  g++ clang libclang-rt-14-dev cmake make pkg-config
+  g++ clang libclang-rt-14-dev lld g++-multilib cmake make pkg-config
   libgtest-dev libgmock-dev
   libtomlplusplus-dev libcli11-dev nlohmann-json3-dev libncurses-dev
-  tmux nasm dosbox dosfstools strace e2fsprogs util-linux mount
+  tmux nasm dosbox dosfstools mtools fdisk strace e2fsprogs util-linux mount
   emscripten chromium
 )
 # The page's browser tests run on node; a node of another origin than Debian's will do.

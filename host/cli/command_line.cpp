@@ -4,14 +4,14 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "host/cli/builtin_machines.h"
 #include "host/cli/machine_file.h"
 #include "host/cli/scripted_run.h"
 #include "host/cli/usage_error.h"
+#include "host/common/bounded_file.h"
+#include "host/script/log_file.h"
 #include "host/terminal/interactive.h"
 #include "installer/sequence.h"
 
@@ -53,6 +53,13 @@ std::string builtin_names()
 
 char letter_of(int index) { return static_cast<char>('A' + index); }
 
+// The system would take a path only up to its first NUL byte, which would name another file.
+void check_no_nul(const std::string& option, const std::string& path)
+{
+    if (path.find('\0') != std::string::npos)
+        throw usage_error(option + ": the path holds a NUL byte");
+}
+
 machine_file choose_machine(const std::optional<std::string>& name)
 {
     if (!name)
@@ -93,11 +100,6 @@ void map_drive(const std::string& mapping, vpc::machine_config& machine, std::ar
     machine.drives[index] = std::move(drive);
 }
 
-bool mapped(const std::optional<vpc::drive_config>& drive)
-{
-    return drive && (drive->folder || drive->image);
-}
-
 void finish_drives(machine_file& chosen)
 {
     vpc::machine_config& machine = chosen.machine;
@@ -126,10 +128,10 @@ void finish_drives(machine_file& chosen)
     }
 }
 
-std::vector<script::key_item> parse_keys(const std::string& text, const std::string& source)
+script::key_script parse_keys(std::string text, const std::string& source)
 {
     try {
-        return script::parse_key_script(text);
+        return script::parse_key_script(std::move(text));
     } catch (const script::key_script_error& error) {
         throw usage_error(source + ": " + error.what());
     }
@@ -137,15 +139,37 @@ std::vector<script::key_item> parse_keys(const std::string& text, const std::str
 
 std::string read_keys_file(const std::string& file)
 {
-    std::error_code error;
-    if (fs::is_directory(file, error))
-        throw usage_error("--keys-file " + file + ": is a folder");
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw usage_error("--keys-file " + file + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    try {
+        return host::read_bounded_file(file);
+    } catch (const host::input_file_error& error) {
+        throw usage_error("--keys-file " + file + ": " + error.what());
+    }
+}
+
+// The log, if one is asked for, and the file behind it.
+struct screen_log_output {
+    std::optional<script::log_file> file;
+    std::optional<script::screen_log> log;
+};
+
+void open_screen_log(const std::optional<std::string>& given, std::ostream& out,
+                     screen_log_output& output)
+{
+    if (!given)
+        return;
+    const std::string name = "--screen-log " + *given;
+    if (*given == "-") {
+        output.log.emplace(out, name);
+        return;
+    }
+    try {
+        output.file.emplace(*given, name);
+    } catch (const script::screen_log_error& error) {
+        // Before the run, a log that cannot be made is a wrong command line.
+        throw usage_error(error.what());
+    }
+    script::log_file& file = *output.file;
+    output.log.emplace([&file](std::string_view line) { file.write(line); });
 }
 
 }  // namespace
@@ -192,6 +216,15 @@ std::optional<invocation> parse_command_line(const std::vector<std::string>& arg
         return std::nullopt;
     }
 
+    if (given.machine)
+        check_no_nul("--machine", *given.machine);
+    for (const std::string& mapping : given.drives)
+        check_no_nul("--drive", mapping);
+    if (given.keys_file)
+        check_no_nul("--keys-file", *given.keys_file);
+    if (given.screen_log)
+        check_no_nul("--screen-log", *given.screen_log);
+
     machine_file chosen = choose_machine(given.machine);
     std::array<bool, 26> drive_given{};
     for (const std::string& mapping : given.drives)
@@ -218,24 +251,19 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         std::optional<invocation> call = parse_command_line(args, out);
         if (!call)
             return 0;
-        std::ofstream log_file;
-        std::ostream* log_stream = nullptr;
-        if (call->screen_log == "-") {
-            log_stream = &out;
-        } else if (call->screen_log) {
-            log_file.open(*call->screen_log, std::ios::binary | std::ios::trunc);
-            if (!log_file)
-                throw usage_error("--screen-log " + *call->screen_log + ": cannot be written");
-            log_stream = &log_file;
-        }
-        std::optional<script::screen_log> log;
-        if (log_stream)
-            log.emplace(*log_stream);
-        script::screen_log* log_ptr = log ? &*log : nullptr;
+        screen_log_output output;
+        open_screen_log(call->screen_log, out, output);
+        script::screen_log* log = output.log ? &*output.log : nullptr;
 
-        if (!call->keys)
-            return terminal::run_interactive(call->machine, log_ptr);
-        return run_with_keys(call->machine, std::move(*call->keys), log_ptr, err, entry);
+        const int code = call->keys
+                             ? run_with_keys(call->machine, std::move(*call->keys), log, err, entry)
+                             : terminal::run_interactive(call->machine, log);
+        if (output.file)
+            output.file->close();
+        return code;
+    } catch (const script::screen_log_error& error) {
+        err << command_name << ": " << error.what() << " (the log is incomplete)\n";
+        return exit_screen_log;
     } catch (const std::exception& error) {
         // usage_error, or a host failure (such as a disk image that cannot be opened) that
         // stops the run before it starts.

@@ -18,8 +18,8 @@ namespace cli {
 // What a valid command line asks for.
 struct invocation {
     vpc::machine_config machine;
-    std::optional<std::vector<script::key_item>> keys;   // none: an interactive run
-    std::optional<std::string> screen_log;               // a file, or "-" for standard output
+    std::optional<script::key_script> keys;   // none: an interactive run
+    std::optional<std::string> screen_log;    // a file, or "-" for standard output
 };
 
 // The arguments without the command's name. Gives none when --help or --version has been

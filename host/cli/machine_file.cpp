@@ -3,11 +3,11 @@
 #include <toml++/toml.h>
 
 #include <cctype>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
+#include "host/cli/toml_nesting.h"
 #include "host/cli/usage_error.h"
+#include "host/common/bounded_file.h"
 
 namespace cli {
 
@@ -23,6 +23,11 @@ public:
 
     machine_file read(std::string_view text)
     {
+        // The parser recurses for each level of nesting: a file nested deeper than any
+        // machine needs is refused before it can exhaust the stack.
+        if (const auto line = line_nested_deeper_than(text, max_toml_nesting))
+            throw usage_error(file_ + ": line " + std::to_string(*line) + ": nested deeper than " +
+                              std::to_string(max_toml_nesting) + " levels");
         toml::table root;
         try {
             root = toml::parse(text, file_);
@@ -136,6 +141,9 @@ private:
 
     fs::path existing(const std::string& given, const std::string& key) const
     {
+        // A TOML string may hold \u0000, where the system would cut the path short.
+        if (given.find('\0') != std::string::npos)
+            fail(key, "the path holds a NUL byte");
         const fs::path path = fs::absolute(base_ / fs::path(given));
         std::error_code error;
         if (!fs::exists(fs::status(path, error)))
@@ -260,15 +268,13 @@ machine_file parse_machine_file(std::string_view text, const fs::path& file)
 
 machine_file load_machine_file(const fs::path& file)
 {
-    std::error_code error;
-    if (fs::is_directory(file, error))
-        throw usage_error(file.string() + ": is a folder, not a machine file");
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw usage_error(file.string() + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_machine_file(text.str(), file);
+    std::string text;
+    try {
+        text = host::read_bounded_file(file);
+    } catch (const host::input_file_error& error) {
+        throw usage_error(file.string() + ": " + error.what());
+    }
+    return parse_machine_file(text, file);
 }
 
 }  // namespace cli

@@ -5,7 +5,7 @@
 
 namespace cli {
 
-int run_with_keys(const vpc::machine_config& machine, std::vector<script::key_item> keys,
+int run_with_keys(const vpc::machine_config& machine, script::key_script keys,
                   script::screen_log* log, std::ostream& err, const std::function<void()>& entry)
 {
     script::scripted_front_end front(std::move(keys), log);

@@ -7,6 +7,9 @@
 namespace cli {
 
 constexpr int exit_usage = 2;
+// The screen log could not be written whole: the run stopped at the line that failed (or had
+// ended), and the log is incomplete. Codes 0, 1 and 3 are the run's own.
+constexpr int exit_screen_log = 4;
 
 // what() is the one-line message, without the command's name.
 class usage_error : public std::runtime_error {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "host/common/cp437.h"
 #include "host/script/us_keyboard.h"
@@ -36,14 +37,6 @@ std::optional<vpc::keystroke> named_keystroke(std::string_view name)
     return std::nullopt;
 }
 
-std::size_t characters(std::string_view utf8)
-{
-    std::size_t count = 0;
-    for (char c : utf8)
-        count += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
-    return count;
-}
-
 std::string code_point(char32_t ch)
 {
     char text[16];
@@ -51,109 +44,128 @@ std::string code_point(char32_t ch)
     return text;
 }
 
-class parser {
-public:
-    explicit parser(std::string_view text) : text_(text) {}
-
-    std::vector<key_item> run()
-    {
-        while (at_ < text_.size()) {
-            const char c = text_[at_];
-            if (c == '\n') {
-                ++line_;
-                column_ = 1;
-                ++at_;
-            } else if (c == '\r') {
-                ++at_;
-            } else if (c == '<') {
-                named_item();
-            } else {
-                character_item();
-            }
-        }
-        if (ahead_pending_)
-            fail(ahead_line_, ahead_column_, "<Ahead> is not followed by a key");
-        return std::move(items_);
-    }
-
-private:
-    [[noreturn]] void fail(std::size_t line, std::size_t column, const std::string& problem) const
-    {
-        throw key_script_error("line " + std::to_string(line) + ", column " +
-                               std::to_string(column) + ": " + problem);
-    }
-    [[noreturn]] void fail(const std::string& problem) const { fail(line_, column_, problem); }
-
-    void named_item()
-    {
-        const std::size_t close = text_.find_first_of(">\n<", at_ + 1);
-        if (close == std::string_view::npos || text_[close] != '>')
-            fail("\"<\" without a closing \">\" (write <lt> for the character <)");
-        const std::string_view label = text_.substr(at_, close + 1 - at_);
-        const std::string_view name = label.substr(1, label.size() - 2);
-        if (same_name(name, "Ahead")) {
-            if (ahead_pending_)
-                fail("<Ahead> must be followed by a key, not by another <Ahead>");
-            ahead_pending_ = true;
-            ahead_line_ = line_;
-            ahead_column_ = column_;
-        } else if (const auto key = named_keystroke(name)) {
-            add(*key, label);
-        } else {
-            fail("unknown key " + std::string(label));
-        }
-        advance(label);
-    }
-
-    void character_item()
-    {
-        const auto decoded = cp437::decode_utf8(text_.substr(at_));
-        if (!decoded) {
-            char byte[8];
-            std::snprintf(byte, sizeof byte, "0x%02X", static_cast<uint8_t>(text_[at_]));
-            fail(std::string("malformed UTF-8 (byte ") + byte + ")");
-        }
-        const std::string_view label = text_.substr(at_, decoded->length);
-        std::optional<vpc::keystroke> key;
-        if (decoded->ch == 0)
-            fail("the NUL character is not a key");
-        if (decoded->ch < 0x80) {
-            key = ascii_keystroke(static_cast<uint8_t>(decoded->ch));
-        } else if (const auto byte = cp437::from_unicode(decoded->ch)) {
-            // Typed as Alt and the byte's number on the keypad: no scan code.
-            key = vpc::keystroke{*byte, 0, false};
-        } else {
-            fail(code_point(decoded->ch) + " \"" + std::string(label) +
-                 "\" is not a code page 437 character");
-        }
-        add(*key, label);
-        advance(label);
-    }
-
-    void add(vpc::keystroke key, std::string_view label)
-    {
-        items_.push_back({key, ahead_pending_, std::string(label)});
-        ahead_pending_ = false;
-    }
-
-    void advance(std::string_view consumed)
-    {
-        at_ += consumed.size();
-        column_ += characters(consumed);
-    }
-
-    std::string_view text_;
-    std::size_t at_ = 0;
-    std::size_t line_ = 1;
-    std::size_t column_ = 1;
-    bool ahead_pending_ = false;
-    std::size_t ahead_line_ = 0;
-    std::size_t ahead_column_ = 0;
-    std::vector<key_item> items_;
+// A fault at a byte of the text; the line and column are worked out only for the message.
+struct fault {
+    std::size_t at;
+    std::string problem;
 };
+
+std::string position_of(std::string_view text, std::size_t at)
+{
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < at; ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else if (c != '\r' && (static_cast<uint8_t>(c) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+vpc::keystroke character_key(std::string_view text, std::size_t at, std::size_t* length)
+{
+    const auto decoded = cp437::decode_utf8(text.substr(at));
+    if (!decoded) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<uint8_t>(text[at]));
+        throw fault{at, std::string("malformed UTF-8 (byte ") + byte + ")"};
+    }
+    *length = decoded->length;
+    if (decoded->ch == 0)
+        throw fault{at, "the NUL character is not a key"};
+    if (decoded->ch < 0x80)
+        return *ascii_keystroke(static_cast<uint8_t>(decoded->ch));
+    if (const auto byte = cp437::from_unicode(decoded->ch)) {
+        // Typed as Alt and the byte's number on the keypad: no scan code.
+        return vpc::keystroke{*byte, 0, false};
+    }
+    throw fault{at, code_point(decoded->ch) + " \"" + std::string(text.substr(at, *length)) +
+                        "\" is not a code page 437 character"};
+}
+
+// Reads the item at or after from: line ends are skipped and <Ahead> marks the key after it.
+// Gives where the item after it is to be looked for, or none when no item is left.
+std::optional<std::size_t> read_item(std::string_view text, std::size_t from, key_item& item)
+{
+    std::optional<std::size_t> ahead_at;
+    for (std::size_t at = from; at < text.size();) {
+        const char c = text[at];
+        if (c == '\n' || c == '\r') {
+            ++at;
+            continue;
+        }
+        std::size_t length = 0;
+        vpc::keystroke key;
+        if (c == '<') {
+            const std::size_t close = text.find_first_of(">\n<", at + 1);
+            if (close == std::string_view::npos || text[close] != '>')
+                throw fault{at, "\"<\" without a closing \">\" (write <lt> for the character <)"};
+            length = close + 1 - at;
+            const std::string_view name = text.substr(at + 1, length - 2);
+            if (same_name(name, "Ahead")) {
+                if (ahead_at)
+                    throw fault{at, "<Ahead> must be followed by a key, not by another <Ahead>"};
+                ahead_at = at;
+                at += length;
+                continue;
+            }
+            const auto named = named_keystroke(name);
+            if (!named)
+                throw fault{at, "unknown key " + std::string(text.substr(at, length))};
+            key = *named;
+        } else {
+            key = character_key(text, at, &length);
+        }
+        item = key_item{key, ahead_at.has_value(), text.substr(at, length)};
+        return at + length;
+    }
+    if (ahead_at)
+        throw fault{*ahead_at, "<Ahead> is not followed by a key"};
+    return std::nullopt;
+}
 
 }  // namespace
 
-std::vector<key_item> parse_key_script(std::string_view text) { return parser(text).run(); }
+key_script::key_script(std::string text) : text_(std::move(text))
+{
+    key_item item;
+    std::size_t at = 0;
+    try {
+        while (const auto next = read_item(text_, at, item)) {
+            at = *next;
+            ++size_;
+        }
+    } catch (const fault& error) {
+        throw key_script_error(position_of(text_, error.at) + ": " + error.problem);
+    }
+}
+
+key_script::iterator key_script::begin() const { return iterator(text_, 0); }
+
+key_script::iterator key_script::end() const { return iterator(text_, text_.size()); }
+
+key_script::iterator::iterator(std::string_view text, std::size_t from) : text_(text)
+{
+    next_ = from;
+    ++*this;
+}
+
+key_script::iterator& key_script::iterator::operator++()
+{
+    // The text parsed once already: reading it again finds no fault.
+    if (const auto next = read_item(text_, next_, item_)) {
+        at_ = static_cast<std::size_t>(item_.label.data() - text_.data());
+        next_ = *next;
+    } else {
+        at_ = next_ = text_.size();
+    }
+    return *this;
+}
+
+key_script parse_key_script(std::string text) { return key_script(std::move(text)); }
 
 }  // namespace script

@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <cstring>
+
 #include "host/common/cp437.h"
 
 namespace script {
@@ -33,13 +36,27 @@ void add_screen(json& line, const vpc::virtual_pc& pc)
     line["attrs"] = std::move(attrs);
 }
 
-void write_line(std::ostream& out, const json& line)
+std::string text_of(const json& line)
 {
-    out << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
-    out.flush();
+    return line.dump(-1, ' ', false, json::error_handler_t::replace) + '\n';
 }
 
 }  // namespace
+
+screen_log::screen_log(std::ostream& out, std::string name)
+    : write_([&out, name = std::move(name)](std::string_view line) {
+          errno = 0;
+          out.write(line.data(), static_cast<std::streamsize>(line.size()));
+          out.flush();
+          if (!out) {
+              // A stream keeps no reason; the failed write(2) behind it usually left one.
+              const int error = errno;
+              throw screen_log_error(name + ": cannot be written" +
+                                     (error != 0 ? ": " + std::string(std::strerror(error)) : ""));
+          }
+      })
+{
+}
 
 void screen_log::key(const vpc::virtual_pc& pc, std::string_view key_label)
 {
@@ -47,7 +64,7 @@ void screen_log::key(const vpc::virtual_pc& pc, std::string_view key_label)
     line["event"] = "key";
     line["key"] = std::string(key_label);
     add_screen(line, pc);
-    write_line(out_, line);
+    write_(text_of(line));
 }
 
 void screen_log::exit(const vpc::virtual_pc& pc, int code)
@@ -56,7 +73,7 @@ void screen_log::exit(const vpc::virtual_pc& pc, int code)
     line["event"] = "exit";
     line["code"] = code;
     add_screen(line, pc);
-    write_line(out_, line);
+    write_(text_of(line));
 }
 
 }  // namespace script

@@ -4,20 +4,20 @@
 
 namespace script {
 
-scripted_front_end::scripted_front_end(std::vector<key_item> items, screen_log* log)
-    : items_(std::move(items)), log_(log)
+scripted_front_end::scripted_front_end(key_script keys, screen_log* log)
+    : keys_(std::move(keys)), next_(keys_.begin()), left_(keys_.size()), log_(log)
 {
 }
 
 void scripted_front_end::start(vpc::virtual_pc& pc)
 {
-    while (next_ < items_.size() && items_[next_].ahead)
+    while (next_is_ahead())
         deliver(pc);
 }
 
 bool scripted_front_end::wait_for_key(vpc::virtual_pc& pc)
 {
-    if (next_ == items_.size())
+    if (left_ == 0)
         return false;
     deliver(pc);
     return true;
@@ -25,7 +25,7 @@ bool scripted_front_end::wait_for_key(vpc::virtual_pc& pc)
 
 void scripted_front_end::key_taken(vpc::virtual_pc& pc)
 {
-    if (next_ < items_.size() && items_[next_].ahead)
+    if (next_is_ahead())
         deliver(pc);
 }
 
@@ -33,10 +33,11 @@ uint32_t scripted_front_end::read_ticks(vpc::virtual_pc&) { return ticks_++; }
 
 void scripted_front_end::deliver(vpc::virtual_pc& pc)
 {
-    const key_item& item = items_[next_++];
     if (log_)
-        log_->key(pc, item.label);
-    pc.push_key(item.key);
+        log_->key(pc, next_->label);
+    pc.push_key(next_->key);
+    ++next_;
+    --left_;
 }
 
 }  // namespace script

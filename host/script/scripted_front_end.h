@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "host/script/key_script.h"
 #include "host/script/screen_log.h"
@@ -14,7 +13,10 @@ namespace script {
 class scripted_front_end : public vpc::front_end {
 public:
     // log may be null.
-    explicit scripted_front_end(std::vector<key_item> items, screen_log* log = nullptr);
+    explicit scripted_front_end(key_script keys, screen_log* log = nullptr);
+    // The position in the script points into the script it holds.
+    scripted_front_end(const scripted_front_end&) = delete;
+    scripted_front_end& operator=(const scripted_front_end&) = delete;
 
     // Puts the keys that the script types ahead before its first plain key into the buffer,
     // as if typed before the program started. Call once, before the run.
@@ -25,13 +27,15 @@ public:
     // Each read is one tick later than the one before, so waits for ticks end at once.
     uint32_t read_ticks(vpc::virtual_pc& pc) override;
 
-    std::size_t keys_left() const { return items_.size() - next_; }
+    std::size_t keys_left() const { return left_; }
 
 private:
+    bool next_is_ahead() const { return left_ > 0 && next_->ahead; }
     void deliver(vpc::virtual_pc& pc);
 
-    std::vector<key_item> items_;
-    std::size_t next_ = 0;
+    key_script keys_;
+    key_script::iterator next_;
+    std::size_t left_;
     screen_log* log_;
     uint32_t ticks_ = 0;
 };

@@ -105,20 +105,20 @@ uint8_t virtual_pc::logical_drives() const
 
 uint8_t virtual_pc::select_drive(uint8_t index)
 {
-    if (index < drives_.size() && drives_[index].mapped)
+    if (index < drives_.size() && drives_[physical_drive(index)].mapped)
         current_drive_ = index;
     return logical_drives();
 }
 
-// Drive number 0 is the current drive; a drive that is not mapped gives nothing.
-static const drive_config* mapped_drive(const machine_config& machine, uint8_t drive_number,
-                                        uint8_t current, int* index)
+// Drive number 0 is the current drive; a drive that is not mapped gives nothing. index is the
+// physical drive's.
+const drive_config* virtual_pc::mapped_drive(uint8_t drive_number, int* index) const
 {
-    const int i = drive_number == 0 ? current : drive_number - 1;
+    const int i = physical_drive(drive_number == 0 ? current_drive_ : drive_number - 1);
     if (i >= drive_letters)
         return nullptr;
-    const auto& config = machine.drives[i];
-    if (!config || !(config->folder || config->image))
+    const auto& config = machine_.drives[i];
+    if (!mapped(config))
         return nullptr;
     *index = i;
     return &*config;
@@ -132,7 +132,7 @@ static bool removable(const drive_config& drive, int index)
 bool virtual_pc::drive_is_remote(uint8_t drive_number, uint16_t* attributes) const
 {
     int index = 0;
-    const drive_config* drive = mapped_drive(machine_, drive_number, current_drive_, &index);
+    const drive_config* drive = mapped_drive(drive_number, &index);
     if (!drive)
         return false;
     if (attributes)
@@ -143,7 +143,7 @@ bool virtual_pc::drive_is_remote(uint8_t drive_number, uint16_t* attributes) con
 bool virtual_pc::drive_is_removable(uint8_t drive_number, uint8_t* fixed) const
 {
     int index = 0;
-    const drive_config* drive = mapped_drive(machine_, drive_number, current_drive_, &index);
+    const drive_config* drive = mapped_drive(drive_number, &index);
     if (!drive)
         return false;
     if (fixed)
@@ -154,7 +154,7 @@ bool virtual_pc::drive_is_removable(uint8_t drive_number, uint8_t* fixed) const
 bool virtual_pc::device_params(uint8_t drive_number, uint8_t* block) const
 {
     int index = 0;
-    const drive_config* drive = mapped_drive(machine_, drive_number, current_drive_, &index);
+    const drive_config* drive = mapped_drive(drive_number, &index);
     if (!drive || !block)
         return false;
 
@@ -199,7 +199,10 @@ bool virtual_pc::device_params(uint8_t drive_number, uint8_t* block) const
 uint16_t virtual_pc::absolute_read(uint8_t drive_index, uint8_t* buffer, uint16_t first_sector,
                                    uint16_t count)
 {
-    if (drive_index >= drive_letters || !drives_[drive_index].sectors || !buffer)
+    if (drive_index >= drive_letters || !buffer)
+        return read_not_ready;
+    drive_index = static_cast<uint8_t>(physical_drive(drive_index));
+    if (!drives_[drive_index].sectors)
         return read_not_ready;
     return drives_[drive_index].sectors->read(first_sector, count, buffer);
 }

@@ -22,12 +22,13 @@ enum open_mode { mode_read, mode_create, mode_create_new };
 drive_files* virtual_pc::files_for(const char* path, dos_names* names, uint16_t* error)
 {
     auto parsed = parse_dos_path(path, current_drive_);
-    if (!parsed || !drives_[parsed->drive].files) {
+    const int physical = parsed ? physical_drive(parsed->drive) : 0;
+    if (!parsed || !drives_[physical].files) {
         *error = dos_error_path_not_found;
         return nullptr;
     }
     *names = std::move(parsed->names);
-    return drives_[parsed->drive].files.get();
+    return drives_[physical].files.get();
 }
 
 drive_file* virtual_pc::file_at(int16_t handle)

@@ -45,6 +45,7 @@ uint16_t virtual_pc::read_stdin_line(char* buffer, uint16_t capacity)
     if (!buffer || capacity == 0)
         return 0;
     uint16_t length = 0;
+    const int start_column = cursor_column_;
     const auto erase_one = [&] {
         --length;
         write_stdout("\b \b", 3);
@@ -64,8 +65,12 @@ uint16_t virtual_pc::read_stdin_line(char* buffer, uint16_t capacity)
             if (length > 0)
                 erase_one();
         } else if (key.ascii == key_escape) {
-            while (length > 0)
-                erase_one();
+            // As DOS has it: the line is given up with a backslash, and typing starts again
+            // on the next line, under the start of the old one.
+            write_stdout("\\\r\n", 3);
+            for (int column = 0; column < start_column; ++column)
+                teletype(' ');
+            length = 0;
         } else if (is_printable(key.ascii)) {
             if (length + 1 >= capacity) {
                 teletype('\a');

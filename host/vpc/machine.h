@@ -29,6 +29,10 @@ struct drive_config {
     std::optional<uint64_t> free_bytes;            // absent: unbounded
 };
 
+// Whether a drive letter stands for a drive at all: one with a folder or an image.
+inline bool mapped(const drive_config& drive) { return drive.folder || drive.image; }
+inline bool mapped(const std::optional<drive_config>& drive) { return drive && mapped(*drive); }
+
 struct machine_config {
     std::string name;                 // built-in name or machine file path, for messages
     uint8_t model_byte = 0xFC;

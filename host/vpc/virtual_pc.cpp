@@ -30,7 +30,7 @@ virtual_pc::virtual_pc(machine_config machine, front_end& front)
     for (std::size_t i = 0; i < machine_.drives.size(); ++i) {
         const auto& config = machine_.drives[i];
         drive_state& drive = drives_[i];
-        drive.mapped = config && (config->folder || config->image);
+        drive.mapped = mapped(config);
         if (!drive.mapped)
             continue;
         if (config->folder) {
@@ -49,6 +49,8 @@ virtual_pc::virtual_pc(machine_config machine, front_end& front)
             }
         }
     }
+
+    phantom_b_ = (equipment() & 0x00C1) == 0x0001 && drives_[0].mapped && !drives_[1].mapped;
 
     const int wanted = letter_index(machine_.current_drive);
     current_drive_ = static_cast<uint8_t>(wanted >= 0 ? wanted : 2);

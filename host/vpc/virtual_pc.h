@@ -101,6 +101,10 @@ private:
     drive_files* files_for(const char* path, dos_names* names, uint16_t* error);
     int16_t open_file(const char* path, int mode);
     drive_file* file_at(int16_t handle);
+    // The drive that a drive index reaches: on a machine with one diskette drive and no
+    // mapping for B:, B: is A: under a second letter, as DOS has it.
+    const drive_config* mapped_drive(uint8_t drive_number, int* index) const;
+    int physical_drive(int index) const { return index == 1 && phantom_b_ ? 0 : index; }
     int16_t free_handle() const;   // -1 when every handle is taken
 
     machine_config machine_;
@@ -113,6 +117,7 @@ private:
     std::deque<keystroke> keyboard_;
     uint8_t break_flag_ = 0;
     uint8_t current_drive_ = 2;
+    bool phantom_b_ = false;
     uint32_t memory_left_ = 0;
     std::vector<std::vector<uint8_t>> memory_blocks_;
     std::vector<drive_state> drives_;

@@ -44,6 +44,11 @@ std::vector<std::string> lines(const std::string& text)
     return found;
 }
 
+std::string with_nul(const std::string& before, const std::string& after)
+{
+    return before + '\0' + after;
+}
+
 struct usage_case {
     std::vector<std::string> args;
     std::string message;   // part of the one line on standard error
@@ -98,7 +103,12 @@ INSTANTIATE_TEST_SUITE_P(
         usage_case{{"--keys-file", "$DIR/missing.txt"}, "missing.txt: cannot be read"},
         usage_case{{"--keys", "Y", "--keys-file", "$DIR/keys.txt"}, "excludes"},
         usage_case{{"--keys", "Y", "--screen-log", "$DIR/no/such/folder/log"}, "cannot be written"},
-        usage_case{{"--screen-log", "-"}, "--screen-log -"}));
+        usage_case{{"--screen-log", "-"}, "--screen-log -"},
+        // The system would read each of these paths only up to the NUL, as another file.
+        usage_case{{"--machine", with_nul("$DIR/bad.toml", "x"), "--keys", "Y"}, "--machine: the path holds a NUL byte"},
+        usage_case{{"--drive", with_nul("A=$DIR", "/x"), "--keys", "Y"}, "--drive: the path holds a NUL byte"},
+        usage_case{{"--keys-file", with_nul("$DIR/keys.txt", ".old")}, "--keys-file: the path holds a NUL byte"},
+        usage_case{{"--keys", "Y", "--screen-log", with_nul("$DIR/log", "x")}, "--screen-log: the path holds a NUL byte"}));
 
 TEST(command_line, help_lists_the_options_and_the_builtin_machines)
 {

@@ -13,7 +13,21 @@ struct error_case {
     std::string message;   // how the error goes on after "<file>: "
 };
 
-void PrintTo(const error_case& c, std::ostream* out) { *out << c.toml; }
+// The deep cases run to hundreds of kilobytes: their start is enough to tell them.
+void PrintTo(const error_case& c, std::ostream* out)
+{
+    *out << c.toml.substr(0, 60) << (c.toml.size() > 60 ? "..." : "");
+}
+
+std::string repeated(std::string_view text, std::size_t times)
+{
+    std::string result;
+    for (std::size_t i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+const std::string too_deep = "line 1: nested deeper than 32 levels";
 
 const std::string not_a_version = "must be a DOS version \"major.minor\", such as \"6.22\"";
 const std::string not_a_media_list = "must be an array of drive type codes 1 to 4";
@@ -79,6 +93,18 @@ INSTANTIATE_TEST_SUITE_P(
         error_case{"[[diskettes]]\nmedia = 4", "diskettes[0].media: " + not_a_media_list},
         error_case{"[[diskettes]]\ndrive_params = 256", "diskettes[0].drive_params: must be an integer from 0 to 255"},
         error_case{"[[diskettes]]\ndisk_type = 4", "diskettes[0].disk_type: must be an integer from 0 to 3"},
+        // A TOML string may hold a NUL, which the system would take as the path's end.
+        error_case{"[drives.A]\npath = \"floppy\\u0000/x\"", "drives.A.path: the path holds a NUL byte"},
+        error_case{"[drives.A]\npath = \"floppy\"\nimage = \"boot.img\\u0000\"",
+                   "drives.A.image: the path holds a NUL byte"},
+        // Nesting that would take the parser deeper than its stack reaches, in each form.
+        error_case{"[" + repeated("a.", 50000) + "b]", too_deep},
+        error_case{"[[" + repeated("a.", 50000) + "b]]", too_deep},
+        error_case{repeated("a.", 50000) + "b = 1", too_deep},
+        error_case{"x = {" + repeated("a.", 200000) + "b = 1}", too_deep},
+        error_case{"x = " + repeated("[", 100000) + repeated("]", 100000), too_deep},
+        error_case{"x = " + repeated("{a = ", 100000) + "1" + repeated("}", 100000), too_deep},
+        error_case{"[" + repeated("a.", 32) + "b]", too_deep},
         // TOML syntax errors: the line, then the parser's own words.
         error_case{"model_byte = 0xFC\nmodel_byte = 0xFE", "line 2: "},
         error_case{"\n\n[drives.A\n", "line 3: "}));

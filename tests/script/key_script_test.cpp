@@ -11,6 +11,11 @@ namespace {
 using script::key_item;
 using script::parse_key_script;
 
+std::vector<key_item> items_of(const script::key_script& keys)
+{
+    return std::vector<key_item>(keys.begin(), keys.end());
+}
+
 struct expected_key {
     uint8_t ascii;
     uint8_t scan;
@@ -29,7 +34,9 @@ class key_script_parses : public testing::TestWithParam<parse_case> {};
 TEST_P(key_script_parses, into_keystrokes_with_labels)
 {
     const parse_case& c = GetParam();
-    const std::vector<key_item> items = parse_key_script(c.script);
+    const script::key_script keys = parse_key_script(c.script);
+    const std::vector<key_item> items = items_of(keys);
+    ASSERT_EQ(keys.size(), c.keys.size());
     ASSERT_EQ(items.size(), c.keys.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         SCOPED_TRACE("item " + std::to_string(i));
@@ -138,10 +145,10 @@ TEST(key_label, parses_back_to_the_same_keystroke)
         "\xC3\xA9", "\xE2\x94\x80", "\xE2\x98\xBA"};
     for (const std::string& text : scripts) {
         SCOPED_TRACE(text);
-        const auto item = parse_key_script(text).at(0);
+        const auto item = *parse_key_script(text).begin();
         const std::string label = script::key_label(item.key);
         EXPECT_EQ(label, text);
-        const auto again = parse_key_script(label).at(0);
+        const auto again = *parse_key_script(label).begin();
         EXPECT_EQ(again.key.ascii, item.key.ascii);
         EXPECT_EQ(again.key.scan, item.key.scan);
         EXPECT_EQ(again.key.sets_break, item.key.sets_break);

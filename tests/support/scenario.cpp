@@ -71,9 +71,9 @@ bool run_outcome::shows(std::string_view wanted) const
 run_outcome run_scripted(const vpc::machine_config& machine, std::string_view keys)
 {
     run_outcome outcome;
-    std::vector<script::key_item> items;
+    script::key_script items;
     try {
-        items = script::parse_key_script(keys);
+        items = script::parse_key_script(std::string(keys));
     } catch (const script::key_script_error& error) {
         ADD_FAILURE() << "key script \"" << keys << "\": " << error.what();
         return outcome;

@@ -180,6 +180,20 @@ TEST_F(interactive_run, cursor_editing_function_and_alt_keys_reach_the_program)
     EXPECT_EQ(read_screen_log(pane.folder() / "keys.log").keys, expected);
 }
 
+TEST_F(interactive_run, screen_log_that_cannot_be_written_ends_with_code_4_after_the_terminal)
+{
+    const tmux_pane pane(80, 25, "xterm-256color", "--screen-log /dev/full");
+    ASSERT_TRUE(pane.wait_for(welcome_prompt)) << pane.text();
+    pane.send_keys("Space");
+    ASSERT_TRUE(pane.wait_for("EXIT=4")) << pane.text();
+    expect_terminal_restored(pane);
+    // Said on the shell's screen, not on the run's, which is gone.
+    EXPECT_NE(pane.text().find("diskmill-setup: --screen-log /dev/full: cannot be written: No "
+                               "space left on device"),
+              std::string::npos)
+        << pane.text();
+}
+
 TEST_F(interactive_run, a_key_beyond_the_answer_rings_the_terminal_bell)
 {
     const tmux_pane pane(80, 25, "xterm-256color");

@@ -1,5 +1,6 @@
 // DOS drives: current drive, logical drive count, IOCTL answers and absolute sector reads.
 #include <array>
+#include <ostream>
 #include <string>
 
 #include "tests/vpc/fixture.h"
@@ -195,6 +196,83 @@ TEST_F(sector_reads, a_short_last_sector_is_past_the_end)
     std::string buffer(512, 'Z');
     EXPECT_NE(pc.absolute_read(1, reinterpret_cast<uint8_t*>(buffer.data()), 3, 1), 0);
     EXPECT_EQ(buffer, std::string(512, 'Z'));
+}
+
+
+// B: on a machine with one diskette drive: the same drive under a second letter, unless B: is
+// mapped itself or the machine has another number of diskette drives.
+struct phantom_case {
+    const char* name;
+    int diskettes;     // the equipment list's count
+    bool map_b;        // B: mapped to a folder of its own
+    bool phantom;      // B: reaches A:
+};
+
+void PrintTo(const phantom_case& c, std::ostream* out) { *out << c.name; }
+
+class phantom_b : public drives, public ::testing::WithParamInterface<phantom_case> {};
+
+TEST_P(phantom_b, is_drive_a_under_a_second_letter)
+{
+    const phantom_case& c = GetParam();
+    test::temp_dir b_folder;
+    vpc::drive_config a = test::folder_drive(folder.path());
+    a.image = folder.write("a.img", std::string(512, 'A') + std::string(512, 'a'));
+    a.device_type = 2;
+    map('A', a);
+    if (c.map_b)
+        map('B', test::folder_drive(b_folder.path()));
+    map('C');
+    machine.equipment_diskettes = static_cast<uint8_t>(c.diskettes);
+    folder.write("ON_A.TXT", "from A");
+    vpc::virtual_pc pc(machine, front);
+
+    pc.select_drive(1);
+    EXPECT_EQ(pc.current_drive(), c.phantom || c.map_b ? 1 : 2);
+
+    const int16_t handle = pc.open_read("B:\\ON_A.TXT");
+    EXPECT_EQ(handle >= 0, c.phantom);
+    const int16_t created = pc.create("B:NEW.TXT");
+    EXPECT_EQ(created >= 0, c.phantom || c.map_b);
+    if (created >= 0)
+        pc.close(created);
+    EXPECT_EQ(std::filesystem::exists(folder.path() / "NEW.TXT"), c.phantom);
+
+    uint8_t block[64] = {};
+    EXPECT_EQ(pc.device_params(2, block), c.phantom || c.map_b);
+    if (c.phantom)
+        EXPECT_EQ(block[1], 2);
+    uint8_t fixed = 9;
+    EXPECT_EQ(pc.drive_is_removable(2, &fixed), c.phantom || c.map_b);
+
+    std::string sector(512, '\0');
+    const uint16_t read = pc.absolute_read(1, reinterpret_cast<uint8_t*>(sector.data()), 1, 1);
+    EXPECT_EQ(read == 0, c.phantom);
+    if (c.phantom)
+        EXPECT_EQ(sector, std::string(512, 'a'));
+}
+
+INSTANTIATE_TEST_SUITE_P(, phantom_b, ::testing::Values(
+    phantom_case{"one_diskette_drive", 1, false, true},
+    phantom_case{"two_diskette_drives", 2, false, false},
+    phantom_case{"no_diskette_drive", 0, false, false},
+    phantom_case{"b_mapped_itself", 1, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(drives, a_phantom_b_shares_the_free_space_of_a)
+{
+    vpc::drive_config a = test::folder_drive(folder.path());
+    a.free_bytes = 10;
+    map('A', a);
+    machine.equipment_diskettes = 1;
+    vpc::virtual_pc pc(machine, front);
+    const int16_t on_b = pc.create("B:ONE");
+    const uint8_t bytes[8] = {};
+    EXPECT_EQ(pc.write(on_b, bytes, 8), 8);
+    pc.close(on_b);
+    const int16_t on_a = pc.create("A:TWO");
+    EXPECT_EQ(pc.write(on_a, bytes, 8), 2);
+    pc.close(on_a);
 }
 
 }  // namespace

@@ -85,7 +85,11 @@ struct line_case {
     std::string stored;
     std::string echo;   // row 0 afterwards
     uint32_t beeps;
+    std::string next_row = "";   // row 1 afterwards
+    int end_row = 1;             // where Enter leaves the cursor
 };
+
+void PrintTo(const line_case& c, std::ostream* out) { *out << c.name; }
 
 class stdin_line : public keyboard, public ::testing::WithParamInterface<line_case> {};
 
@@ -99,8 +103,9 @@ TEST_P(stdin_line, is_edited_and_echoed_like_dos)
     EXPECT_EQ(std::string(buffer, length), c.stored);
     EXPECT_EQ(buffer[length], '\0');
     EXPECT_EQ(row_text(0), c.echo);
+    EXPECT_EQ(row_text(1), c.next_row);
     EXPECT_EQ(pc.beeps(), c.beeps);
-    EXPECT_EQ(pc.cursor_row(), 1);   // the CR LF of Enter
+    EXPECT_EQ(pc.cursor_row(), c.end_row);   // the CR LF of Enter
     EXPECT_EQ(pc.cursor_column(), 0);
 }
 
@@ -110,13 +115,31 @@ INSTANTIATE_TEST_SUITE_P(, stdin_line, ::testing::Values(
     line_case{"plain", {k('5'), k('1'), k('2'), k('\r')}, 10, "512", "512", 0},
     line_case{"backspace_erases", {k('a'), k('b'), k('\b'), k('c'), k('\r')}, 10, "ac", "ac", 0},
     line_case{"backspace_on_empty_line", {k('\b'), k('x'), k('\r')}, 10, "x", "x", 0},
-    line_case{"escape_erases_the_line", {k('a'), k('b'), k(0x1B), k('c'), k('\r')}, 10, "c", "c", 0},
+    line_case{"escape_starts_the_line_again_below",
+              {k('a'), k('b'), k(0x1B), k('c'), k('\r')}, 10, "c", "ab\\", 0, "c", 2},
+    line_case{"escape_on_an_empty_line", {k(0x1B), k('\r')}, 10, "", "\\", 0, "", 2},
+    line_case{"escape_then_a_full_line",
+              {k('a'), k(0x1B), k('x'), k('y'), k('z'), k('\r')}, 3, "xy", "a\\", 1, "xy", 2},
     line_case{"full_buffer_beeps", {k('a'), k('b'), k('c'), k('d'), k('\r')}, 3, "ab", "ab", 2},
     line_case{"extended_and_control_keys_ignored",
               {vpc::keystroke{0, 0x4B}, k('\t'), k('q'), vpc::keystroke{0, 0x3B}, k('\r')}, 10, "q", "q", 0},
     line_case{"high_bytes_are_characters", {k('\x81'), k('\r')}, 10, "\x81", "\x81", 0},
     line_case{"enter_alone", {k('\r')}, 10, "", "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(keyboard, escape_starts_again_under_the_start_of_the_line)
+{
+    pc.set_cursor(3, 0);
+    pc.write_stdout("Port: ", 6);
+    front.keys = {k('3'), k('7'), k(0x1B), k('2'), k('\r')};
+    char buffer[16];
+    EXPECT_EQ(pc.read_stdin_line(buffer, sizeof buffer), 1);
+    EXPECT_STREQ(buffer, "2");
+    EXPECT_EQ(row_text(3), "Port: 37\\");
+    EXPECT_EQ(row_text(4), "      2");
+    EXPECT_EQ(pc.cursor_row(), 5);
+    EXPECT_EQ(pc.cursor_column(), 0);
+}
 
 TEST_F(keyboard, ctrl_break_or_ctrl_c_in_the_line_echoes_and_ends_with_code_1)
 {

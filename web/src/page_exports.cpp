@@ -91,7 +91,7 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* builtin, const char* machine_file, 
         const std::string script = keys ? keys : "";
         if (script.empty())
             return typed_run(machine);
-        std::vector<script::key_item> items;
+        script::key_script items;
         try {
             items = script::parse_key_script(script);
         } catch (const script::key_script_error& error) {

@@ -15,10 +15,10 @@ bool page_keystroke(std::string_view label, vpc::keystroke* key)
         return true;
     }
     try {
-        const auto items = script::parse_key_script(label);
-        if (items.size() != 1 || items[0].ahead)
+        const script::key_script items = script::parse_key_script(std::string(label));
+        if (items.size() != 1 || items.begin()->ahead)
             return false;
-        *key = items[0].key;
+        *key = items.begin()->key;
         return true;
     } catch (const script::key_script_error&) {
         return false;

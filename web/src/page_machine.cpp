@@ -18,11 +18,6 @@ namespace {
 
 char letter_of(int index) { return static_cast<char>('A' + index); }
 
-bool mapped(const std::optional<vpc::drive_config>& drive)
-{
-    return drive && (drive->folder || drive->image);
-}
-
 // A machine file names host folders and images beside it; in the page there are none, so
 // each one it names is made, empty, before the file is read. A file that does not parse is
 // left for the reader to report.
@@ -90,7 +85,7 @@ vpc::machine_config page_machine(const std::string& builtin, const std::string& 
             drive.folder = drives_folder / letter;
         if (fs::is_regular_file(images_folder / letter, error))
             drive.image = images_folder / letter;
-        if (drive.folder || drive.image)
+        if (vpc::mapped(drive))
             machine.drives[index] = std::move(drive);
     }
 
