@@ -123,18 +123,18 @@ TEST_F(configure_run, BuiltInMachinesProposeTheirDrives)
         // The keys end at the changes question: the screen shows the proposal.
         const run_outcome shown = test::run_scripted(m, std::string(up_to_drives) + explicit_config);
         EXPECT_EQ(shown.exit_code, vpc::exit_keys_ran_out) << c.name;
-        EXPECT_EQ(shown.text(0), std::string(25, ' ') + "DISKETTE CONFIGURATION") << c.name;
-        EXPECT_EQ(shown.attrs[0][25], 11) << c.name;
-        EXPECT_EQ(shown.text(2), "The following diskette drives are present on your computer:") << c.name;
+        EXPECT_EQ(shown.screen.text(0), std::string(25, ' ') + "DISKETTE CONFIGURATION") << c.name;
+        EXPECT_EQ(shown.screen.attr(0, 25), 11) << c.name;
+        EXPECT_EQ(shown.screen.text(2), "The following diskette drives are present on your computer:") << c.name;
         for (int i = 0; i < drive_table_entries; ++i) {
             const std::string expected =
                 i < static_cast<int>(c.rows.size())
                     ? c.rows[i]
                     : "│ " + std::to_string(i + 1) + ".  │       │      │      │           │      │            │";
-            EXPECT_EQ(cp437::to_utf8(shown.rows[7 + i].substr(5, 61)), expected) << c.name << " row " << i;
+            EXPECT_EQ(cp437::to_utf8(shown.screen.row(7 + i).substr(5, 61)), expected) << c.name << " row " << i;
         }
-        EXPECT_EQ(shown.text(19), "     Are there any changes? (Y or N)") << c.name;
-        EXPECT_EQ(shown.attrs[19][5], 15) << c.name;
+        EXPECT_EQ(shown.screen.text(19), "     Are there any changes? (Y or N)") << c.name;
+        EXPECT_EQ(shown.screen.attr(19, 5), 15) << c.name;
     }
 }
 
@@ -187,8 +187,8 @@ TEST_F(configure_run, NumberPromptRefusesKeysAndEnterOnlyRepeats)
     const run_outcome run = test::run_scripted(machine("at"), std::string(up_to_drives) + keys);
     EXPECT_EQ(run.exit_code, vpc::exit_keys_ran_out);
     EXPECT_EQ(run.beeps, 5u);
-    EXPECT_EQ(run.text(19), "For drive number 8: What type of drive?");
-    EXPECT_EQ(run.attrs[19][0], 11);
+    EXPECT_EQ(run.screen.text(19), "For drive number 8: What type of drive?");
+    EXPECT_EQ(run.screen.attr(19, 0), 11);
 }
 
 TEST_F(configure_run, BreakInThePortLineEndsTheRun)
@@ -196,7 +196,7 @@ TEST_F(configure_run, BreakInThePortLineEndsTheRun)
     const std::string keys = std::string(explicit_config) + "Y1<Enter><Enter><Enter>s3e<Break>";
     const run_outcome run = test::run_scripted(machine("at"), std::string(up_to_drives) + keys);
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_TRUE(run.shows("Secondary adapter port? (Hex # or ENTER for 370) 3e^C"));
+    EXPECT_TRUE(run.screen.shows("Secondary adapter port? (Hex # or ENTER for 370) 3e^C"));
     EXPECT_FALSE(std::filesystem::exists(dest_.path() / "DISKMILL.COM"));
 }
 

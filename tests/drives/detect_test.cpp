@@ -7,7 +7,7 @@
 
 #include "drives/detect.h"
 #include "host/vpc/run.h"
-#include "tests/drives/drive_pc.h"
+#include "tests/support/program_pc.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ struct machine {
 
 table detect_on(const vpc::machine_config& config, table start = empty_table())
 {
-    test::drive_pc pc(config, "");
+    test::program_pc pc(config);
     EXPECT_EQ(pc.run([&] { detect_drives(start.data()); }), vpc::exit_returned);
     return start;
 }
@@ -189,7 +189,7 @@ TEST(ListExtraDrives, ListsLocalRemovableDrivesFromC)
         {"every letter up to Z", every_letter.config, "CDEFGHIJKLMNOPQRSTUVWXYZ"},
     };
     for (const list_case& c : cases) {
-        test::drive_pc pc(c.machine, "");
+        test::program_pc pc(c.machine);
         extra_drives = {};
         extra_drives.count = 9;   // rebuilt from nothing
         pc.run(list_extra_drives);
@@ -203,9 +203,9 @@ TEST(ListExtraDrives, LeavesTheCurrentDriveAsItWas)
 {
     auto config = machine().drive('C', dos_drive(false)).drive('D', dos_drive(true)).config;
     config.current_drive = 'D';
-    test::drive_pc pc(config, "");
+    test::program_pc pc(config);
     pc.run(list_extra_drives);
-    EXPECT_EQ(pc.pc->current_drive(), 3);
+    EXPECT_EQ(pc.pc.current_drive(), 3);
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST_P(source_faults, ScreenTenEndsTheRunAndNothingChanges)
     const auto outcome = run(std::string(past_welcome) + GetParam().source_answer + "<Enter><Enter> ");
 
     EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_TRUE(blank(outcome));
+    EXPECT_TRUE(outcome.screen.blank());
     EXPECT_TRUE(logged(outcome, no_image_text));
     EXPECT_FALSE(logged(outcome, "Is this correct?")) << "the run went on past loading";
     EXPECT_EQ(files(), before);
@@ -154,7 +154,7 @@ TEST_P(marker_positions, AreFoundWhereverTheyLieWhole)
 
     if (!c.installed) {
         EXPECT_EQ(outcome.exit_code, 1);
-        EXPECT_TRUE(outcome.shows("Press any key to exit to DOS."));
+        EXPECT_TRUE(outcome.screen.shows("Press any key to exit to DOS."));
         EXPECT_EQ(files(), before);
         return;
     }
@@ -231,7 +231,7 @@ TEST_P(destination_faults, NeverLoseAFileNorWriteOutsideTheDrive)
     const auto outcome = run(before_directory + c.keys);
 
     EXPECT_EQ(outcome.exit_code, c.exit_code);
-    EXPECT_TRUE(outcome.shows(c.shown) || (blank(outcome) && logged(outcome, c.shown))) << c.shown;
+    EXPECT_TRUE(outcome.screen.shows(c.shown) || (outcome.screen.blank() && logged(outcome, c.shown))) << c.shown;
     EXPECT_EQ(files(), expected);
 }
 
@@ -350,7 +350,7 @@ TEST_F(faults, FailedSectorReadsLeaveTheImageSectorInPlace)
     for (const char* letter : {"b", "C", "q"}) {
         const auto outcome = run(before_class + class_and_drives + "Y" + letter);
         EXPECT_EQ(outcome.exit_code, vpc::exit_keys_ran_out) << letter;
-        EXPECT_EQ(outcome.text(0), unreadable_disk_text) << letter;
+        EXPECT_EQ(outcome.screen.text(0), unreadable_disk_text) << letter;
 
         const auto installed = run(before_class + class_and_drives + "Y" + letter + "N " +
                                    root_directory + after_copy_and_completion);
@@ -388,7 +388,7 @@ TEST_P(break_faults, EndsTheRunWithCodeOneAndWritesNothing)
     const auto outcome = run(c.keys);
 
     EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_TRUE(outcome.shows(c.shown) || (blank(outcome) && logged(outcome, c.shown))) << c.shown;
+    EXPECT_TRUE(outcome.screen.shows(c.shown) || (outcome.screen.blank() && logged(outcome, c.shown))) << c.shown;
     EXPECT_EQ(files(), before);
 }
 
@@ -447,13 +447,13 @@ TEST_P(refused_keys, BeepAndAskAgain)
         const auto refused = run(c.keys + key);
         EXPECT_EQ(refused.exit_code, vpc::exit_keys_ran_out) << c.question << " " << key;
         EXPECT_EQ(refused.beeps, asking.beeps + 1) << c.question << " " << key;
-        EXPECT_EQ(refused.rows, asking.rows) << c.question << " " << key;
+        EXPECT_EQ(refused.screen.rows(), asking.screen.rows()) << c.question << " " << key;
         all += key;
     }
     const auto many = run(c.keys + all + c.accepted);
     EXPECT_EQ(many.beeps, asking.beeps + c.refused.size()) << c.question;
-    EXPECT_NE(many.rows, asking.rows) << c.question;
-    EXPECT_TRUE(many.shows(c.next)) << c.question;
+    EXPECT_NE(many.screen.rows(), asking.screen.rows()) << c.question;
+    EXPECT_TRUE(many.screen.shows(c.next)) << c.question;
     EXPECT_EQ(files(), before) << c.question;
 }
 

@@ -55,16 +55,16 @@ TEST_F(boot_capture, LetterIsEchoedBelowTheDriveQuestion)
 
     EXPECT_EQ(outcome.exit_code, vpc::exit_keys_ran_out);
     EXPECT_EQ(outcome.beeps, 1u);
-    EXPECT_EQ(outcome.text(6), "B:");
-    EXPECT_EQ(outcome.text(7), done_message);
-    EXPECT_EQ(outcome.attrs[7][0], 14);
+    EXPECT_EQ(outcome.screen.text(6), "B:");
+    EXPECT_EQ(outcome.screen.text(7), done_message);
+    EXPECT_EQ(outcome.screen.attr(7, 0), 14);
 }
 
 TEST_F(boot_capture, FailedReadOffersARetry)
 {
     const auto outcome = run(before_boot + "Yq");
 
-    EXPECT_EQ(outcome.text(0), "The configuration program could not read the disk that you specified for");
+    EXPECT_EQ(outcome.screen.text(0), "The configuration program could not read the disk that you specified for");
 }
 
 struct marker_case {
@@ -113,7 +113,7 @@ TEST_F(installer_run, MarkersAndSizesDecideWhatIsInstalled)
                                  class_and_drives + c.keys);
         EXPECT_EQ(outcome.exit_code, c.exit_code) << c.what;
         if (c.installed.empty()) {
-            EXPECT_TRUE(outcome.shows("Press any key to exit to DOS.")) << c.what;
+            EXPECT_TRUE(outcome.screen.shows("Press any key to exit to DOS.")) << c.what;
             EXPECT_TRUE(snapshot(dest_.path()).empty()) << c.what;
         } else {
             EXPECT_EQ(read_file(dest_.path() / "DISKMILL.COM"), c.installed) << c.what;
@@ -127,7 +127,7 @@ TEST_F(installer_run, ImageLongerThanTheBufferIsRejectedRightAfterLoading)
     const auto outcome = run(std::string(past_welcome) + default_source_and_destination + " ");
 
     EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_TRUE(outcome.shows("Press any key to exit to DOS."));
+    EXPECT_TRUE(outcome.screen.shows("Press any key to exit to DOS."));
     EXPECT_FALSE(logged(outcome, "Is this correct?"));
     EXPECT_TRUE(snapshot(dest_.path()).empty());
 }

@@ -34,8 +34,8 @@ TEST_F(installation, TheAnswerNamesTheDirectory)
     for (const auto& c : cases) {
         const std::string keys = before_directory + c.answer + "<Enter>";
         const auto at_report = run(keys);
-        EXPECT_TRUE(at_report.shows(c.reported)) << c.answer;
-        EXPECT_TRUE(at_report.shows("Press any key to continue...")) << c.answer;
+        EXPECT_TRUE(at_report.screen.shows(c.reported)) << c.answer;
+        EXPECT_TRUE(at_report.screen.shows("Press any key to continue...")) << c.answer;
 
         const auto outcome = run(keys + after_copy_and_completion);
         EXPECT_EQ(outcome.exit_code, 0) << c.answer;
@@ -78,10 +78,10 @@ TEST_F(installation, RefusedDirectoryAsksAgainBelowTheReport)
     const auto asked_again = run(before_directory + too_long + "<Enter>Y");
 
     EXPECT_EQ(asked_again.exit_code, vpc::exit_keys_ran_out);
-    EXPECT_TRUE(asked_again.shows("rather return to DOS -"));
+    EXPECT_TRUE(asked_again.screen.shows("rather return to DOS -"));
     int questions_shown = 0;
     for (int row = 0; row < 25; ++row)
-        questions_shown += asked_again.text(row) == "or type the name of a subdirectory (e.g., \\DOS).";
+        questions_shown += asked_again.screen.text(row) == "or type the name of a subdirectory (e.g., \\DOS).";
     EXPECT_EQ(questions_shown, 2) << "the screen is not cleared before asking again";
 
     const auto outcome =
@@ -101,7 +101,7 @@ TEST_F(installation, ReadOnlyPreviousCopyIsNotReplaced)
     const auto outcome = run(before_directory + root_directory + "N");
 
     EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_TRUE(outcome.shows("rather return to DOS -"));
+    EXPECT_TRUE(outcome.screen.shows("rather return to DOS -"));
     EXPECT_EQ(snapshot(dest_.path()), before);
 }
 

@@ -33,12 +33,12 @@ TEST_F(questions, RefusedAnswersShowTheirMessageAndAskAgain)
         const auto at_message = run(typed);
         EXPECT_EQ(at_message.exit_code, vpc::exit_keys_ran_out) << c.answer;
         EXPECT_EQ(at_message.beeps, 1u) << c.answer;
-        EXPECT_EQ(at_message.text(9), c.message) << c.answer;
+        EXPECT_EQ(at_message.screen.text(9), c.message) << c.answer;
 
         const auto asked_again = run(typed + " ");
-        EXPECT_EQ(asked_again.text(0), "On what disk drive will the configured Diskmill reside?");
-        EXPECT_EQ(asked_again.text(7), "destination is drive C:.") << c.answer;
-        EXPECT_TRUE(asked_again.text(9).empty()) << c.answer;
+        EXPECT_EQ(asked_again.screen.text(0), "On what disk drive will the configured Diskmill reside?");
+        EXPECT_EQ(asked_again.screen.text(7), "destination is drive C:.") << c.answer;
+        EXPECT_TRUE(asked_again.screen.text(9).empty()) << c.answer;
     }
 }
 
@@ -61,7 +61,7 @@ TEST_F(questions, ProbingLeavesTheCurrentDriveAsFound)
     const auto outcome = run(std::string(past_welcome) + "\\<Enter>" + "Q:<Enter> 1:<Enter> C:<Enter>");
 
     EXPECT_EQ(outcome.exit_code, vpc::exit_keys_ran_out);
-    EXPECT_TRUE(outcome.shows(class_question));
+    EXPECT_TRUE(outcome.screen.shows(class_question));
 }
 
 TEST_F(questions, WithoutDriveCTheCurrentDriveIsProposed)
@@ -69,7 +69,7 @@ TEST_F(questions, WithoutDriveCTheCurrentDriveIsProposed)
     machine_.drives[2].reset();
     machine_.current_drive = 'D';
     const auto refused = run(std::string(past_welcome) + "<Enter>Q:<Enter> ");
-    EXPECT_EQ(refused.text(7), "destination is drive D:.");
+    EXPECT_EQ(refused.screen.text(7), "destination is drive D:.");
 
     const auto outcome = run(std::string(past_welcome) + "<Enter>Q:<Enter> <Enter>" + class_and_drives +
                              keep_boot_sector + root_directory + after_copy_and_completion);
@@ -83,7 +83,7 @@ TEST_F(questions, KeysTypedAheadNeverAnswerTheNextQuestion)
     const auto outcome = run(std::string(past_welcome) + "<Ahead>x<Enter><Enter>");
 
     EXPECT_EQ(outcome.exit_code, vpc::exit_keys_ran_out);
-    EXPECT_TRUE(outcome.shows(class_question));
+    EXPECT_TRUE(outcome.screen.shows(class_question));
 }
 
 struct same_drive_case {
@@ -106,11 +106,11 @@ TEST_F(questions, SameDrivePromptComparesTheFirstCharacterExactly)
         const auto outcome = run(keys);
         EXPECT_EQ(outcome.exit_code, vpc::exit_keys_ran_out) << c.source;
         if (c.prompt == nullptr) {
-            EXPECT_TRUE(outcome.shows(class_question)) << c.source;
+            EXPECT_TRUE(outcome.screen.shows(class_question)) << c.source;
             continue;
         }
-        EXPECT_EQ(outcome.text(2), c.prompt) << c.source;
-        EXPECT_TRUE(run(keys + "x").shows(class_question)) << c.source;
+        EXPECT_EQ(outcome.screen.text(2), c.prompt) << c.source;
+        EXPECT_TRUE(run(keys + "x").screen.shows(class_question)) << c.source;
     }
 }
 
@@ -143,8 +143,8 @@ TEST_F(questions, MachineClassFromTheModelByteAndEachNSwapsIt)
         // Just before the final Y the page names the class that Y keeps.
         answers.pop_back();
         const auto asking = run(before + answers);
-        EXPECT_EQ(asking.text(10), c.class_byte ? at : xt) << int(c.model_byte) << " " << c.answers;
-        EXPECT_EQ(asking.text(13), class_question);
+        EXPECT_EQ(asking.screen.text(10), c.class_byte ? at : xt) << int(c.model_byte) << " " << c.answers;
+        EXPECT_EQ(asking.screen.text(13), class_question);
     }
 }
 

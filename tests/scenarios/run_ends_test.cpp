@@ -11,7 +11,7 @@ TEST_F(run_ends, EveryProposalTakenInstallsTheConfiguredImageInTheRootOfC)
     const auto outcome = run(default_keys());
 
     EXPECT_EQ(outcome.exit_code, 0);
-    EXPECT_TRUE(blank(outcome));
+    EXPECT_TRUE(outcome.screen.blank());
     EXPECT_TRUE(logged(outcome, "Diskmill IS NOW CONFIGURED."));
     // The at machine's model byte 0xFC makes it AT class; no drives were configured.
     const decltype(snapshot(dest_.path())) expected = {
@@ -36,9 +36,9 @@ TEST_F(run_ends, ShortMemoryPrintsItsMessageWhereTheCursorStands)
     const auto outcome = run("");
 
     EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_EQ(outcome.text(1), "You need at least 48K of memory to install Diskmill");
-    EXPECT_EQ(outcome.cursor_row, 2);
-    EXPECT_EQ(outcome.cursor_column, 0);
+    EXPECT_EQ(outcome.screen.text(1), "You need at least 48K of memory to install Diskmill");
+    EXPECT_EQ(outcome.screen.cursor_row(), 2);
+    EXPECT_EQ(outcome.screen.cursor_column(), 0);
 }
 
 TEST_F(run_ends, OnlyEscEndsTheRunAtTheWelcomeScreen)
@@ -46,7 +46,7 @@ TEST_F(run_ends, OnlyEscEndsTheRunAtTheWelcomeScreen)
     for (const char* key : {"<Break>", "<F1>", "<Enter>"}) {
         const auto outcome = run(std::string(key) + default_source_and_destination);
         EXPECT_EQ(outcome.exit_code, vpc::exit_keys_ran_out) << key;
-        EXPECT_TRUE(outcome.shows("Is this correct? (Y or N)")) << key;
+        EXPECT_TRUE(outcome.screen.shows("Is this correct? (Y or N)")) << key;
     }
 }
 
@@ -73,11 +73,11 @@ TEST_P(run_end_table, EndsWithItsCodeAndScreenAndWritesNothing)
     const auto outcome = run(c.keys);
 
     EXPECT_EQ(outcome.exit_code, c.exit_code);
-    EXPECT_EQ(blank(outcome), c.cleared);
+    EXPECT_EQ(outcome.screen.blank(), c.cleared);
     if (c.cleared)
         EXPECT_TRUE(logged(outcome, c.last_screen)) << c.last_screen;
     else
-        EXPECT_TRUE(outcome.shows(c.last_screen)) << c.last_screen;
+        EXPECT_TRUE(outcome.screen.shows(c.last_screen)) << c.last_screen;
     EXPECT_TRUE(snapshot(dest_.path()).empty());
     EXPECT_EQ(snapshot(source_.path()), source_before);
 }
@@ -118,7 +118,7 @@ TEST_F(run_ends, ShortWriteKeepsThePreviousCopy)
     const auto outcome = run(before_directory + root_directory + " ");
 
     EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_TRUE(blank(outcome));
+    EXPECT_TRUE(outcome.screen.blank());
     EXPECT_TRUE(logged(outcome, "There is a problem with accessing files on C:.  If the problem"));
     EXPECT_EQ(snapshot(dest_.path()), before);
 }

@@ -1,6 +1,7 @@
 // The text screen: teletype, cell writes, window clearing, the cursor and console output.
 #include <string>
 
+#include "tests/support/screen.h"
 #include "tests/vpc/fixture.h"
 
 namespace {
@@ -14,10 +15,7 @@ protected:
 
     std::string row_text(int row, int from, int length) const
     {
-        std::string text;
-        for (int column = from; column < from + length; ++column)
-            text += static_cast<char>(pc.at(row, column).ch);
-        return text;
+        return test::screen(pc).cells(row, from, length);
     }
 };
 
