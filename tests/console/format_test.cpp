@@ -18,7 +18,7 @@ struct format_case {
     std::vector<uint8_t> attrs = {};   // when given: the attribute of each cell from column 0
 };
 
-void PrintTo(const format_case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const format_case& c, std::ostream* out) { *out << c.name; }
 
 class con_vprintf_directives : public testing::TestWithParam<format_case> {};
 
@@ -139,7 +139,7 @@ std::string case_name(const field_case& c)
     return std::string(kind_name(c.kind)) + "_" + std::to_string(c.value) + "_width_" + width;
 }
 
-void PrintTo(const field_case& c, std::ostream* os) { *os << case_name(c); }
+void PrintTo(const field_case& c, std::ostream* out) { *out << case_name(c); }
 
 class number_field : public testing::TestWithParam<field_case> {};
 

@@ -136,7 +136,7 @@ struct edit_case {
     uint32_t beeps;
 };
 
-void PrintTo(const edit_case& c, std::ostream* os) { *os << c.name << ": " << c.keys; }
+void PrintTo(const edit_case& c, std::ostream* out) { *out << c.name << ": " << c.keys; }
 
 class edit_line_keys : public testing::TestWithParam<edit_case> {};
 

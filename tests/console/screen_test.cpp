@@ -28,7 +28,7 @@ struct put_case {
     int cursor_column;
 };
 
-void PrintTo(const put_case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const put_case& c, std::ostream* out) { *out << c.name; }
 
 class put_cell_bytes : public testing::TestWithParam<put_case> {};
 
@@ -149,7 +149,7 @@ struct wait_case {
     int expected_reads;
 };
 
-void PrintTo(const wait_case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const wait_case& c, std::ostream* out) { *out << c.name; }
 
 class wait_ticks_readings : public testing::TestWithParam<wait_case> {};
 

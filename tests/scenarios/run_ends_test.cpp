@@ -59,6 +59,8 @@ struct end_case {
     std::string last_screen;    // text of the last screen shown, before any final clearing
 };
 
+void PrintTo(const end_case& c, std::ostream* out) { *out << c.what; }
+
 class run_end_table : public installer_run, public ::testing::WithParamInterface<end_case> {};
 
 TEST_P(run_end_table, EndsWithItsCodeAndScreenAndWritesNothing)

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,8 @@ struct refusal_case {
     std::string reason;
 };
 
+void PrintTo(const refusal_case& c, std::ostream* out) { *out << c.name; }
+
 class interactive_run_refused : public interactive_run,
                                 public testing::WithParamInterface<refusal_case> {};
 
@@ -263,6 +266,8 @@ struct signal_case {
     int signal;
     int exit_code;   // as the shell reports it
 };
+
+void PrintTo(const signal_case& c, std::ostream* out) { *out << sigabbrev_np(c.signal); }
 
 class interactive_run_signal : public interactive_run,
                                public testing::WithParamInterface<signal_case> {};

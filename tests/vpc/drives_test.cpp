@@ -110,6 +110,8 @@ struct device_case {
     uint8_t expected;
 };
 
+void PrintTo(const device_case& c, std::ostream* out) { *out << c.name; }
+
 class device_types : public drives, public ::testing::WithParamInterface<device_case> {};
 
 TEST_P(device_types, come_from_the_drive_or_its_diskette_unit)

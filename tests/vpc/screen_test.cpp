@@ -1,4 +1,5 @@
 // The text screen: teletype, cell writes, window clearing, the cursor and console output.
+#include <ostream>
 #include <string>
 
 #include "tests/support/screen.h"
@@ -37,6 +38,8 @@ struct teletype_case {
     std::string bytes;
     int end_row, end_column;
 };
+
+void PrintTo(const teletype_case& c, std::ostream* out) { *out << c.name; }
 
 class teletype_moves : public screen, public ::testing::WithParamInterface<teletype_case> {};
 
