@@ -127,7 +127,7 @@ TEST(command_line, help_lists_the_options_and_the_builtin_machines)
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
-TEST(command_line, version)
+TEST(command_line, version_prints_the_name_and_the_version)
 {
     const result r = run({"--version"});
     EXPECT_EQ(r.code, 0);

@@ -101,7 +101,7 @@ struct machine_case {
     std::vector<std::string> rows;   // the table rows as shown, from column 5
 };
 
-TEST_F(configure_run, BuiltInMachinesProposeTheirDrives)
+TEST_F(configure_run, built_in_machines_propose_their_drives)
 {
     const machine_case cases[] = {
         {"xt", 0x00, {found('A', 0, 1), found('B', 1, 1)},
@@ -138,13 +138,13 @@ TEST_F(configure_run, BuiltInMachinesProposeTheirDrives)
     }
 }
 
-TEST_F(configure_run, DecliningLeavesTheTableEmptyAndTheClassAsConfirmed)
+TEST_F(configure_run, declining_leaves_the_table_empty_and_the_class_as_confirmed)
 {
     EXPECT_EQ(installed_block(machine("at"), "N"), block(0x01, {}));
     EXPECT_EQ(installed_block(machine("xt"), "N"), block(0x00, {}));
 }
 
-TEST_F(configure_run, DetectionBeyondTheBiosDrives)
+TEST_F(configure_run, detection_beyond_the_bios_drives)
 {
     // One BIOS drive; units 1 to 3 answer through the media probe, the disk-type service and
     // DOS. C: is the hard disk, D: and F: are local removable drives, E: is on the network.
@@ -162,7 +162,7 @@ TEST_F(configure_run, DetectionBeyondTheBiosDrives)
               block(0xFF, {found('A', 0, 4), found('D', 1, 3), found('F', 2, 2)}));
 }
 
-TEST_F(configure_run, EditsThroughTheReviewLoop)
+TEST_F(configure_run, edits_through_the_review_loop)
 {
     // Entry 1 becomes 360K; entry 2 is emptied; entry 6 is filled on a secondary CompatiCard
     // adapter at 370 with 12 ms. No 1.2M or 1.44M drive is left, so the class stays AT.
@@ -181,7 +181,7 @@ TEST_F(configure_run, EditsThroughTheReviewLoop)
     EXPECT_EQ(run.beeps, 0u);
 }
 
-TEST_F(configure_run, NumberPromptRefusesKeysAndEnterOnlyRepeats)
+TEST_F(configure_run, number_prompt_refuses_keys_and_enter_only_repeats)
 {
     const std::string keys = std::string(explicit_config) + "Y0<Enter>9a<Esc><Break><Enter>8";
     const run_outcome run = test::run_scripted(machine("at"), std::string(up_to_drives) + keys);
@@ -191,7 +191,7 @@ TEST_F(configure_run, NumberPromptRefusesKeysAndEnterOnlyRepeats)
     EXPECT_EQ(run.screen.attr(19, 0), 11);
 }
 
-TEST_F(configure_run, BreakInThePortLineEndsTheRun)
+TEST_F(configure_run, break_in_the_port_line_ends_the_run)
 {
     const std::string keys = std::string(explicit_config) + "Y1<Enter><Enter><Enter>s3e<Break>";
     const run_outcome run = test::run_scripted(machine("at"), std::string(up_to_drives) + keys);

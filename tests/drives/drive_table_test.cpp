@@ -35,7 +35,7 @@ std::array<drive_entry, drive_table_entries> empty_table()
     return t;
 }
 
-TEST(DriveTypeNames, FilledTypesKeepTheFrameWidth)
+TEST(drive_type_names, filled_types_keep_the_frame_width)
 {
     EXPECT_STREQ(drive_type_names[0], "Unknown type");
     EXPECT_STREQ(drive_type_names[3], "720K 3.5\" ");
@@ -44,7 +44,7 @@ TEST(DriveTypeNames, FilledTypesKeepTheFrameWidth)
         EXPECT_EQ(std::strlen(drive_type_names[type]), 10u) << "type " << type;
 }
 
-TEST(ShowDriveTable, EmptyTableDrawsTheFrameAndLeavesTheBytes)
+TEST(show_drive_table, empty_table_draws_the_frame_and_leaves_the_bytes)
 {
     const auto before = empty_table();
     shown_table shown(before);
@@ -71,7 +71,7 @@ TEST(ShowDriveTable, EmptyTableDrawsTheFrameAndLeavesTheBytes)
     EXPECT_EQ(std::memcmp(shown.table.data(), before.data(), sizeof before), 0);
 }
 
-TEST(ShowDriveTable, ColumnNamesAreHighlighted)
+TEST(show_drive_table, column_names_are_highlighted)
 {
     shown_table shown(empty_table());
     const test::screen screen = shown.pc.screen();
@@ -88,7 +88,7 @@ struct row_case {
     drive_entry afterwards;  // the entry as left in the table
 };
 
-TEST(ShowDriveTable, FilledRowsAreNormalisedAndDrawn)
+TEST(show_drive_table, filled_rows_are_normalised_and_drawn)
 {
     const row_case cases[] = {
         {"primary 1.2M", filled('A', 0, 0x3F0, 2, 3),
@@ -113,7 +113,7 @@ TEST(ShowDriveTable, FilledRowsAreNormalisedAndDrawn)
     }
 }
 
-TEST(ShowDriveTable, EmptiedEntryIsDrawnEmptyAndKeepsItsBytes)
+TEST(show_drive_table, emptied_entry_is_drawn_empty_and_keeps_its_bytes)
 {
     auto table = empty_table();
     table[2] = filled('C', 2, 0x3F0, 3, 3);

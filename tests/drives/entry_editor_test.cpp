@@ -48,7 +48,7 @@ struct edit_case {
     uint32_t beeps;
 };
 
-TEST(EditDriveEntry, AnswersGiveTheEntry)
+TEST(edit_drive_entry, answers_give_the_entry)
 {
     const edit_case cases[] = {
         {"ENTER everywhere keeps a filled entry", primary_1_2m, "<Enter><Enter><Enter><Enter><Enter>", primary_1_2m, 0},
@@ -97,7 +97,7 @@ struct step_case {
     int stored;   // -1: refused
 };
 
-TEST(EditDriveEntry, StepRateAnswers)
+TEST(edit_drive_entry, step_rate_answers_store_their_code_or_are_asked_again)
 {
     const step_case cases[] = {
         {"7", 4}, {"6", 3}, {"1", 1}, {"27", 14}, {"28", 14}, {"12abc", 6}, {" \t+9", 5},
@@ -120,7 +120,7 @@ struct prompt_case {
     const char* shown;    // row 20 from column 5, trailing blanks removed
 };
 
-TEST(EditDriveEntry, PromptsOnRow20)
+TEST(edit_drive_entry, prompts_on_row_20)
 {
     const prompt_case cases[] = {
         {"type, filled", primary_1_2m, "",
@@ -147,7 +147,7 @@ TEST(EditDriveEntry, PromptsOnRow20)
     }
 }
 
-TEST(EditDriveEntry, TypeQuestionHeadingStandsAboveTheQuestionsUntilAnswered)
+TEST(edit_drive_entry, type_question_heading_stands_above_the_questions_until_answered)
 {
     edited asking(primary_1_2m, "");
     EXPECT_EQ(asking.pc.screen().text(19), std::string(20, ' ') + "What type of drive?");
@@ -157,7 +157,7 @@ TEST(EditDriveEntry, TypeQuestionHeadingStandsAboveTheQuestionsUntilAnswered)
     EXPECT_EQ(answered.pc.screen().text(19), "");
 }
 
-TEST(EditDriveEntry, AcceptedKeysAreEchoedBehindThePrompt)
+TEST(edit_drive_entry, accepted_keys_are_echoed_behind_the_prompt)
 {
     // The step rate prompt is the last; its answer stays on screen when the editor returns.
     edited typed(primary_1_2m, "<Enter><Enter><Enter><Enter>8<Enter>");

@@ -216,7 +216,7 @@ const container_case container_cases[] = {
 INSTANTIATE_TEST_SUITE_P(fat, containers, ::testing::ValuesIn(container_cases),
                          [](const auto& info) { return std::string(info.param.what); });
 
-TEST(mount_options, words_of_a_drive)
+TEST(mount_options, only_ro_and_a_partition_number_are_words_of_a_drive)
 {
     fat::mount_options options;
     EXPECT_FALSE(fat::parse_mount_option("ro", &options));

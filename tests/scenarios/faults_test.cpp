@@ -71,7 +71,7 @@ void PrintTo(const source_case& c, std::ostream* out) { *out << c.what; }
 
 class source_faults : public faults, public ::testing::WithParamInterface<source_case> {};
 
-TEST_P(source_faults, ScreenTenEndsTheRunAndNothingChanges)
+TEST_P(source_faults, screen_ten_ends_the_run_and_nothing_changes)
 {
     GetParam().set_up({root_, machine_});
     const auto before = files();
@@ -139,7 +139,7 @@ class marker_positions : public faults, public ::testing::WithParamInterface<mar
 
 // The boot sector is taken from B:, so that a slot at the very end is filled up to its last
 // byte; only the two marked areas may differ from the source.
-TEST_P(marker_positions, AreFoundWhereverTheyLieWhole)
+TEST_P(marker_positions, are_found_wherever_they_lie_whole)
 {
     const marker_case& c = GetParam();
     put_source(c.image);
@@ -220,7 +220,7 @@ void PrintTo(const destination_case& c, std::ostream* out) { *out << c.what; }
 class destination_faults : public faults,
                            public ::testing::WithParamInterface<destination_case> {};
 
-TEST_P(destination_faults, NeverLoseAFileNorWriteOutsideTheDrive)
+TEST_P(destination_faults, never_lose_a_file_nor_write_outside_the_drive)
 {
     const destination_case& c = GetParam();
     c.set_up({root_, machine_});
@@ -341,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(Installer, destination_faults, ::testing::ValuesIn(dest
 
 // ---- the disk of the boot sector ------------------------------------------------------------
 
-TEST_F(faults, FailedSectorReadsLeaveTheImageSectorInPlace)
+TEST_F(faults, failed_sector_reads_leave_the_image_sector_in_place)
 {
     // B: a disk shorter than one sector; C: a folder without a disk image; Q: no drive.
     machine_.drives[1] = vpc::drive_config{};
@@ -380,7 +380,7 @@ class break_faults : public faults, public ::testing::WithParamInterface<break_c
 const std::string up_to_port_line = before_class + "YY Y1<Enter><Enter><Enter>s";
 const std::string up_to_step_rate = before_class + "YY Y1<Enter><Enter><Enter><Enter>";
 
-TEST_P(break_faults, EndsTheRunWithCodeOneAndWritesNothing)
+TEST_P(break_faults, ends_the_run_with_code_one_and_writes_nothing)
 {
     const break_case& c = GetParam();
     const auto before = files();
@@ -405,7 +405,7 @@ INSTANTIATE_TEST_SUITE_P(Installer, break_faults, ::testing::ValuesIn(break_faul
                          [](const auto& info) { return std::string(info.param.what); });
 
 // The step rate is the one typed answer that Break does not end: it takes the default.
-TEST_F(faults, BreakAtTheStepRateTakesTheDefault)
+TEST_F(faults, break_at_the_step_rate_takes_the_default)
 {
     const std::string rest = "N" + std::string(keep_boot_sector) + root_directory + after_copy_and_completion;
     const auto installed_after = [&](const std::string& answer) {
@@ -435,7 +435,7 @@ class refused_keys : public faults, public ::testing::WithParamInterface<refusal
 
 // Each refused key sounds the bell once and leaves the question on the screen, waiting; any
 // number of them leave the accepted key still working.
-TEST_P(refused_keys, BeepAndAskAgain)
+TEST_P(refused_keys, beep_and_ask_again)
 {
     const refusal_case& c = GetParam();
     const auto before = files();

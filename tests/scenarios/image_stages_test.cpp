@@ -28,7 +28,7 @@ struct boot_case {
     bool closing_message;
 };
 
-TEST_F(boot_capture, OnlyASuccessfulReadReplacesTheSlot)
+TEST_F(boot_capture, only_a_successful_read_replaces_the_slot)
 {
     const boot_case cases[] = {
         {"read B", "Yb ", true, true},
@@ -49,7 +49,7 @@ TEST_F(boot_capture, OnlyASuccessfulReadReplacesTheSlot)
     }
 }
 
-TEST_F(boot_capture, LetterIsEchoedBelowTheDriveQuestion)
+TEST_F(boot_capture, letter_is_echoed_below_the_drive_question)
 {
     const auto outcome = run(before_boot + "Y1b");
 
@@ -60,7 +60,7 @@ TEST_F(boot_capture, LetterIsEchoedBelowTheDriveQuestion)
     EXPECT_EQ(outcome.screen.attr(7, 0), 14);
 }
 
-TEST_F(boot_capture, FailedReadOffersARetry)
+TEST_F(boot_capture, failed_read_offers_a_retry)
 {
     const auto outcome = run(before_boot + "Yq");
 
@@ -94,7 +94,7 @@ std::string image_of_size(size_t size)
     return image;
 }
 
-TEST_F(installer_run, MarkersAndSizesDecideWhatIsInstalled)
+TEST_F(installer_run, markers_and_sizes_decide_what_is_installed)
 {
     const marker_case cases[] = {
         {"no boot slot: the stage is silent", formatter_image(true, false), after_boot, 0,
@@ -121,7 +121,7 @@ TEST_F(installer_run, MarkersAndSizesDecideWhatIsInstalled)
     }
 }
 
-TEST_F(installer_run, ImageLongerThanTheBufferIsRejectedRightAfterLoading)
+TEST_F(installer_run, image_longer_than_the_buffer_is_rejected_right_after_loading)
 {
     put_source(image_of_size(32761));
     const auto outcome = run(std::string(past_welcome) + default_source_and_destination + " ");
@@ -132,7 +132,7 @@ TEST_F(installer_run, ImageLongerThanTheBufferIsRejectedRightAfterLoading)
     EXPECT_TRUE(snapshot(dest_.path()).empty());
 }
 
-TEST_F(installer_run, OnlyTheFirstConfigurationBlockIsWritten)
+TEST_F(installer_run, only_the_first_configuration_block_is_written)
 {
     const std::string image = formatter_image(true, false) + config_marker_text + std::string(65, 'z');
     put_source(image);

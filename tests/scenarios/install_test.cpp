@@ -18,7 +18,7 @@ struct directory_case {
     const char* reported;
 };
 
-TEST_F(installation, TheAnswerNamesTheDirectory)
+TEST_F(installation, the_answer_names_the_directory)
 {
     temp_dir other;
     map_folder(machine_, 'D', other.path());
@@ -47,7 +47,7 @@ TEST_F(installation, TheAnswerNamesTheDirectory)
     }
 }
 
-TEST_F(installation, PreviousCopyIsReplaced)
+TEST_F(installation, previous_copy_is_replaced)
 {
     dest_.write("DISKMILL.COM", std::string(5000, 'o'));
     const auto outcome = run(before_directory + root_directory + after_copy_and_completion);
@@ -58,7 +58,7 @@ TEST_F(installation, PreviousCopyIsReplaced)
     EXPECT_EQ(snapshot(dest_.path()), expected);
 }
 
-TEST_F(installation, ReplacementKeepsThePermissionsOfThePreviousCopy)
+TEST_F(installation, replacement_keeps_the_permissions_of_the_previous_copy)
 {
     const auto old_copy = dest_.write("diskmill.com", "previous copy");
     chmod(old_copy.c_str(), 0751);
@@ -71,7 +71,7 @@ TEST_F(installation, ReplacementKeepsThePermissionsOfThePreviousCopy)
     EXPECT_FALSE(std::filesystem::exists(old_copy));
 }
 
-TEST_F(installation, RefusedDirectoryAsksAgainBelowTheReport)
+TEST_F(installation, refused_directory_asks_again_below_the_report)
 {
     dest_.make_dir("DOS");
     const std::string too_long(60, 'X');
@@ -92,7 +92,7 @@ TEST_F(installation, RefusedDirectoryAsksAgainBelowTheReport)
     EXPECT_EQ(snapshot(dest_.path()), expected);
 }
 
-TEST_F(installation, ReadOnlyPreviousCopyIsNotReplaced)
+TEST_F(installation, read_only_previous_copy_is_not_replaced)
 {
     const auto old_copy = dest_.write("DISKMILL.COM", "read-only copy");
     chmod(old_copy.c_str(), 0444);

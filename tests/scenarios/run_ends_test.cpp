@@ -6,7 +6,7 @@ namespace {
 
 using run_ends = installer_run;
 
-TEST_F(run_ends, EveryProposalTakenInstallsTheConfiguredImageInTheRootOfC)
+TEST_F(run_ends, every_proposal_taken_installs_the_configured_image_in_the_root_of_c)
 {
     const auto outcome = run(default_keys());
 
@@ -21,7 +21,7 @@ TEST_F(run_ends, EveryProposalTakenInstallsTheConfiguredImageInTheRootOfC)
               (decltype(expected){{"DISKMILL.COM", formatter_image()}}));
 }
 
-TEST_F(run_ends, TheShippedSampleImageIsConfigured)
+TEST_F(run_ends, the_shipped_sample_image_is_configured)
 {
     put_source(sample_image());
     const auto outcome = run(default_keys());
@@ -30,7 +30,7 @@ TEST_F(run_ends, TheShippedSampleImageIsConfigured)
     EXPECT_EQ(read_file(dest_.path() / "DISKMILL.COM"), configured(sample_image(), 0x01));
 }
 
-TEST_F(run_ends, ShortMemoryPrintsItsMessageWhereTheCursorStands)
+TEST_F(run_ends, short_memory_prints_its_message_where_the_cursor_stands)
 {
     machine_.free_memory = 32759;
     const auto outcome = run("");
@@ -41,7 +41,7 @@ TEST_F(run_ends, ShortMemoryPrintsItsMessageWhereTheCursorStands)
     EXPECT_EQ(outcome.screen.cursor_column(), 0);
 }
 
-TEST_F(run_ends, OnlyEscEndsTheRunAtTheWelcomeScreen)
+TEST_F(run_ends, only_esc_ends_the_run_at_the_welcome_screen)
 {
     for (const char* key : {"<Break>", "<F1>", "<Enter>"}) {
         const auto outcome = run(std::string(key) + default_source_and_destination);
@@ -63,7 +63,7 @@ void PrintTo(const end_case& c, std::ostream* out) { *out << c.what; }
 
 class run_end_table : public installer_run, public ::testing::WithParamInterface<end_case> {};
 
-TEST_P(run_end_table, EndsWithItsCodeAndScreenAndWritesNothing)
+TEST_P(run_end_table, ends_with_its_code_and_screen_and_writes_nothing)
 {
     const end_case& c = GetParam();
     if (c.image.empty())
@@ -88,7 +88,7 @@ const std::string before_class = std::string(past_welcome) + default_source_and_
 const std::string before_directory = before_class + class_and_drives + keep_boot_sector;
 
 INSTANTIATE_TEST_SUITE_P(
-    Installer, run_end_table,
+    table, run_end_table,
     ::testing::Values(
         end_case{"EscAtWelcome", formatter_image(), "<Esc>", 0, true,
                  "Diskmill CONFIGURATION PROGRAM Ver. 1.70"},
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1, false, "rather return to DOS -"}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(run_ends, ShortWriteKeepsThePreviousCopy)
+TEST_F(run_ends, short_write_keeps_the_previous_copy)
 {
     dest_.write("DISKMILL.COM", "previous copy");
     machine_.drives[2]->free_bytes = 100;
@@ -125,7 +125,7 @@ TEST_F(run_ends, ShortWriteKeepsThePreviousCopy)
     EXPECT_EQ(snapshot(dest_.path()), before);
 }
 
-TEST_F(run_ends, ShortWriteNamesTheDestinationDriveAlsoForAnotherDrive)
+TEST_F(run_ends, short_write_names_the_destination_drive_also_for_another_drive)
 {
     temp_dir other;
     map_folder(machine_, 'D', other.path());
