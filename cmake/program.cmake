@@ -3,9 +3,9 @@
 # The program: installer/, console/, drives/, image/, in layers, each seeing only itself and
 # the layers below (cmake/layers.cmake). It reaches the machine only through pc/pc.h, whose
 # functions the virtual PC answers.
-#   diskmill_pc          pc/pc.h, the PC BIOS and MS-DOS services
+#   diskmill_pc          pc/pc.h, the PC BIOS and MS-DOS services; pc/exit_codes.h
 #   diskmill_console     the screen, the formatter, the keyboard, the splash
-#   diskmill_record      the run's record and drive table, the screens, the exit codes
+#   diskmill_record      the run's record and drive table, the screens
 #   diskmill_stages      the questions, the drive stage, the image stages
 #   diskmill_installer   the sequence that runs them
 include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)

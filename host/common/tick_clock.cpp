@@ -1,4 +1,4 @@
-#include "host/terminal/tick_clock.h"
+#include "host/common/tick_clock.h"
 
 #include <ctime>
 
