@@ -37,3 +37,6 @@ add_subdirectory(${DISKMILL_ROOT}/keys host/keys)
 foreach(folder vpc fat common script machine scripted)
   add_subdirectory(${DISKMILL_ROOT}/host/${folder} host/${folder})
 endforeach()
+diskmill_warnings(STRICT diskmill_keys)
+diskmill_warnings(HOST diskmill_fat diskmill_vpc diskmill_host_common diskmill_script diskmill_machines
+  diskmill_scripted)

@@ -9,6 +9,7 @@
 #   diskmill_stages      the questions, the drive stage, the image stages
 #   diskmill_installer   the sequence that runs them
 include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/warnings.cmake)
 diskmill_layer(diskmill_pc INTERFACE)
 diskmill_layer(diskmill_console USES diskmill_pc)
 diskmill_layer(diskmill_record USES diskmill_console)
@@ -17,3 +18,4 @@ diskmill_layer(diskmill_installer USES diskmill_stages)
 foreach(folder pc console installer drives image)
   add_subdirectory(${DISKMILL_ROOT}/${folder} program/${folder})
 endforeach()
+diskmill_warnings(STRICT diskmill_console diskmill_record diskmill_stages diskmill_installer)
