@@ -39,7 +39,7 @@ TEST_P(con_vprintf_directives, print_as_the_formatter_defines_them)
 format_word str(const char* text) { return to_format_word(text); }
 
 INSTANTIATE_TEST_SUITE_P(
-    directives, con_vprintf_directives,
+    table, con_vprintf_directives,
     testing::Values(
         format_case{"plain_text_in_attribute_7", "ab", {}, "ab", {7, 7}},
         format_case{"width_pads_with_spaces", "%5d", {42}, "   42"},
@@ -161,7 +161,7 @@ TEST_P(number_field, is_the_number_cut_or_padded_to_the_width)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    fields, number_field,
+    table, number_field,
     testing::Values(
         field_case{field::dec, 0, 0, "0"},
         field_case{field::dec, 0, -3, "000"},

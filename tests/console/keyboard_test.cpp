@@ -171,7 +171,7 @@ TEST_P(edit_line_keys, leaves_the_buffer_screen_and_cursor_the_keys_make)
 const std::string thirty_one(31, 'w');
 
 INSTANTIATE_TEST_SUITE_P(
-    keys, edit_line_keys,
+    table, edit_line_keys,
     testing::Values(
         edit_case{"enter_on_empty_line", "<Enter>", 31, true, 0, "", "", 1, 0},
         edit_case{"typed_line", "A:\\X<Enter>", 31, true, 4, "A:\\X", "A:\\X", 5, 0},

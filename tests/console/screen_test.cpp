@@ -61,7 +61,7 @@ std::string with(std::string row, int column, const std::string& text)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    bytes, put_cell_bytes,
+    table, put_cell_bytes,
     testing::Values(
         put_case{"ordinary_advances", 5, 10, {'a', 'b'}, 0x1E, with(dots, 10, "ab"), 5, 12},
         put_case{"last_column_overwrites", 5, 78, {'a', 'b', 'c'}, 0x1E, with(dots, 78, "ac"), 5, 79},
@@ -165,7 +165,7 @@ TEST_P(wait_ticks_readings, reads_until_the_count_has_passed)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    counts, wait_ticks_readings,
+    table, wait_ticks_readings,
     testing::Values(
         wait_case{"zero_reads_twice", 0, {500}, 2},
         wait_case{"one", 1, {500}, 2},

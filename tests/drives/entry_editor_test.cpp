@@ -140,7 +140,7 @@ TEST(edit_drive_entry, prompts_on_row_20)
     };
     for (const prompt_case& c : cases) {
         edited run(c.start, c.keys);
-        EXPECT_EQ(run.exit_code, vpc::exit_keys_ran_out) << c.what;
+        EXPECT_EQ(run.exit_code, exit_keys_ran_out) << c.what;
         EXPECT_EQ(run.pc.screen().text(20, 5), c.shown) << c.what;
         EXPECT_EQ(run.pc.screen().cells(20, 0, 5), "     ") << c.what;
         EXPECT_EQ(run.pc.screen().attr(20, 5), 10) << c.what;

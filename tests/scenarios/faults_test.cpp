@@ -106,7 +106,7 @@ const source_case source_faults_cases[] = {
     source_case{"DotDotAboveTheRoot", [](const machine_at_hand&) {}, "A:\\.."},
 };
 
-INSTANTIATE_TEST_SUITE_P(Installer, source_faults, ::testing::ValuesIn(source_faults_cases),
+INSTANTIATE_TEST_SUITE_P(table, source_faults, ::testing::ValuesIn(source_faults_cases),
                          [](const auto& info) { return std::string(info.param.what); });
 
 // ---- where the markers lie ------------------------------------------------------------------
@@ -184,7 +184,7 @@ const marker_case marker_positions_cases[] = {
                 code(4) + std::string("disk$install", 13) + std::string(65, 'z'), false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Installer, marker_positions, ::testing::ValuesIn(marker_positions_cases),
+INSTANTIATE_TEST_SUITE_P(table, marker_positions, ::testing::ValuesIn(marker_positions_cases),
                          [](const auto& info) { return std::string(info.param.what); });
 
 // ---- the destination ------------------------------------------------------------------------
@@ -336,7 +336,7 @@ const destination_case destination_faults_cases[] = {
                      "<Enter>N", 1, not_created_text, ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Installer, destination_faults, ::testing::ValuesIn(destination_faults_cases),
+INSTANTIATE_TEST_SUITE_P(table, destination_faults, ::testing::ValuesIn(destination_faults_cases),
                          [](const auto& info) { return std::string(info.param.what); });
 
 // ---- the disk of the boot sector ------------------------------------------------------------
@@ -349,7 +349,7 @@ TEST_F(faults, failed_sector_reads_leave_the_image_sector_in_place)
     const auto before = files();
     for (const char* letter : {"b", "C", "q"}) {
         const auto outcome = run(before_class + class_and_drives + "Y" + letter);
-        EXPECT_EQ(outcome.exit_code, vpc::exit_keys_ran_out) << letter;
+        EXPECT_EQ(outcome.exit_code, exit_keys_ran_out) << letter;
         EXPECT_EQ(outcome.screen.text(0), unreadable_disk_text) << letter;
 
         const auto installed = run(before_class + class_and_drives + "Y" + letter + "N " +
@@ -401,7 +401,7 @@ const break_case break_faults_cases[] = {
                "or type the name of a subdirectory (e.g., \\DOS)."},
 };
 
-INSTANTIATE_TEST_SUITE_P(Installer, break_faults, ::testing::ValuesIn(break_faults_cases),
+INSTANTIATE_TEST_SUITE_P(table, break_faults, ::testing::ValuesIn(break_faults_cases),
                          [](const auto& info) { return std::string(info.param.what); });
 
 // The step rate is the one typed answer that Break does not end: it takes the default.
@@ -440,12 +440,12 @@ TEST_P(refused_keys, beep_and_ask_again)
     const refusal_case& c = GetParam();
     const auto before = files();
     const auto asking = run(c.keys);
-    ASSERT_EQ(asking.exit_code, vpc::exit_keys_ran_out);
+    ASSERT_EQ(asking.exit_code, exit_keys_ran_out);
 
     std::string all;
     for (const std::string& key : c.refused) {
         const auto refused = run(c.keys + key);
-        EXPECT_EQ(refused.exit_code, vpc::exit_keys_ran_out) << c.question << " " << key;
+        EXPECT_EQ(refused.exit_code, exit_keys_ran_out) << c.question << " " << key;
         EXPECT_EQ(refused.beeps, asking.beeps + 1) << c.question << " " << key;
         EXPECT_EQ(refused.screen.rows(), asking.screen.rows()) << c.question << " " << key;
         all += key;
@@ -478,7 +478,7 @@ const refusal_case refused_keys_cases[] = {
                  "Where do you keep your command files"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Installer, refused_keys, ::testing::ValuesIn(refused_keys_cases),
+INSTANTIATE_TEST_SUITE_P(table, refused_keys, ::testing::ValuesIn(refused_keys_cases),
                          [](const auto& info) { return std::string(info.param.question); });
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST_F(boot_capture, letter_is_echoed_below_the_drive_question)
 {
     const auto outcome = run(before_boot + "Y1b");
 
-    EXPECT_EQ(outcome.exit_code, vpc::exit_keys_ran_out);
+    EXPECT_EQ(outcome.exit_code, exit_keys_ran_out);
     EXPECT_EQ(outcome.beeps, 1u);
     EXPECT_EQ(outcome.screen.text(6), "B:");
     EXPECT_EQ(outcome.screen.text(7), done_message);

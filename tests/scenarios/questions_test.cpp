@@ -31,7 +31,7 @@ TEST_F(questions, refused_answers_show_their_message_and_ask_again)
         const std::string typed = std::string(past_welcome) + "<Enter>" + c.answer + "<Enter>";
         // The keys run out while the message waits for its key.
         const auto at_message = run(typed);
-        EXPECT_EQ(at_message.exit_code, vpc::exit_keys_ran_out) << c.answer;
+        EXPECT_EQ(at_message.exit_code, exit_keys_ran_out) << c.answer;
         EXPECT_EQ(at_message.beeps, 1u) << c.answer;
         EXPECT_EQ(at_message.screen.text(9), c.message) << c.answer;
 
@@ -60,7 +60,7 @@ TEST_F(questions, probing_leaves_the_current_drive_as_found)
     machine_.current_drive = 'D';
     const auto outcome = run(std::string(past_welcome) + "\\<Enter>" + "Q:<Enter> 1:<Enter> C:<Enter>");
 
-    EXPECT_EQ(outcome.exit_code, vpc::exit_keys_ran_out);
+    EXPECT_EQ(outcome.exit_code, exit_keys_ran_out);
     EXPECT_TRUE(outcome.screen.shows(class_question));
 }
 
@@ -82,7 +82,7 @@ TEST_F(questions, keys_typed_ahead_never_answer_the_next_question)
     // The x waits in the keyboard buffer when the source question is shown.
     const auto outcome = run(std::string(past_welcome) + "<Ahead>x<Enter><Enter>");
 
-    EXPECT_EQ(outcome.exit_code, vpc::exit_keys_ran_out);
+    EXPECT_EQ(outcome.exit_code, exit_keys_ran_out);
     EXPECT_TRUE(outcome.screen.shows(class_question));
 }
 
@@ -104,7 +104,7 @@ TEST_F(questions, same_drive_prompt_compares_the_first_character_exactly)
         const std::string keys =
             std::string(past_welcome) + c.source + "<Enter>" + c.destination + "<Enter>";
         const auto outcome = run(keys);
-        EXPECT_EQ(outcome.exit_code, vpc::exit_keys_ran_out) << c.source;
+        EXPECT_EQ(outcome.exit_code, exit_keys_ran_out) << c.source;
         if (c.prompt == nullptr) {
             EXPECT_TRUE(outcome.screen.shows(class_question)) << c.source;
             continue;

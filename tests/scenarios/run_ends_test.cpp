@@ -45,7 +45,7 @@ TEST_F(run_ends, only_esc_ends_the_run_at_the_welcome_screen)
 {
     for (const char* key : {"<Break>", "<F1>", "<Enter>"}) {
         const auto outcome = run(std::string(key) + default_source_and_destination);
-        EXPECT_EQ(outcome.exit_code, vpc::exit_keys_ran_out) << key;
+        EXPECT_EQ(outcome.exit_code, exit_keys_ran_out) << key;
         EXPECT_TRUE(outcome.screen.shows("Is this correct? (Y or N)")) << key;
     }
 }

@@ -76,7 +76,7 @@ TEST_P(every_attribute, gets_its_colours_from_its_pair)
     EXPECT_EQ(static_cast<int>(pairs.size()), terminal::pair_count(c.depth));
 }
 
-INSTANTIATE_TEST_SUITE_P(depths, every_attribute,
+INSTANTIATE_TEST_SUITE_P(table, every_attribute,
                          testing::Values(depth_case{colour_depth::sixteen, 0x0F, false},
                                          depth_case{colour_depth::eight, 0x07, true}),
                          [](const testing::TestParamInfo<depth_case>& info) {

@@ -50,7 +50,7 @@ TEST_F(keyboard, a_key_typed_ahead_waits_once_the_key_before_is_taken)
 
 TEST_F(keyboard, keys_running_out_end_the_run_with_code_3)
 {
-    EXPECT_EQ(test::exit_code_of([&] { pc.read_keystroke(); }), vpc::exit_keys_ran_out);
+    EXPECT_EQ(test::exit_code_of([&] { pc.read_keystroke(); }), exit_keys_ran_out);
 }
 
 TEST_F(keyboard, ctrl_break_gives_zero_codes_and_sets_bit_7_when_taken)
@@ -104,7 +104,7 @@ TEST_P(stdin_line, is_edited_and_echoed_like_dos)
     EXPECT_EQ(pc.cursor_column(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(, stdin_line, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(table, stdin_line, ::testing::Values(
     line_case{"plain", "512<Enter>", 10, "512", "512", 0},
     line_case{"backspace_erases", "ab<BS>c<Enter>", 10, "ac", "ac", 0},
     line_case{"backspace_on_empty_line", "<BS>x<Enter>", 10, "x", "x", 0},

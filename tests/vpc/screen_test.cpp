@@ -53,7 +53,7 @@ TEST_P(teletype_moves, leaves_the_cursor_where_the_bios_does)
     EXPECT_EQ(pc.cursor_column(), c.end_column);
 }
 
-INSTANTIATE_TEST_SUITE_P(, teletype_moves, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(table, teletype_moves, ::testing::Values(
     teletype_case{"cr", 3, 40, "\r", 3, 0},
     teletype_case{"lf_keeps_column", 3, 40, "\n", 4, 40},
     teletype_case{"lf_at_bottom", 24, 7, "\n", 24, 7},
