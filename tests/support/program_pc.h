@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string_view>
+#include <utility>
 
 #include "host/vpc/machine.h"
 #include "host/vpc/virtual_pc.h"
