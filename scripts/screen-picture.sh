@@ -2,11 +2,11 @@
 # Makes a PNG picture of one screen of the scripted run that takes every proposed answer on
 # the built-in AT machine: the run writes its screen log, show-screen-log --html makes the
 # page, and headless Chromium draws the screen.
-#   scripts/screen-picture.sh [SCREEN [OUT.png]]    (default: screen 4, docs/screen.png)
+#   scripts/screen-picture.sh [SCREEN [OUT.png]]    (default: screen 8, docs/screen.png)
 # The build (scripts/setup.sh) provides diskmill-setup, show-screen-log and puppeteer-core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-screen=${1:-4}
+screen=${1:-8}
 out=${2:-docs/screen.png}
 build_dir=$(realpath "${BUILD_DIR:-build}")
 
