@@ -13,6 +13,7 @@
 #include "tools/ansi_screens.h"
 #include "tools/durable_file.h"
 #include "tools/html_screens.h"
+#include "tools/screen_caption.h"
 #include "tools/screen_log_reader.h"
 #include "tools/show_screen_log_options.h"
 
@@ -21,7 +22,7 @@ namespace {
 void print_frame(const screen_log::record& r, std::ostream& out)
 {
     if (!r.exit)
-        out << "---- waiting for a key; the script types " << r.key << '\n';
+        out << "---- waiting for a key; the script types " << screen_log::visible_label(r.key) << '\n';
     else
         out << "---- the run ended with exit code " << r.code << '\n';
     for (const auto& row : r.glyphs) {
@@ -52,7 +53,11 @@ void show(const std::vector<screen_log::record>& records, const screen_log::show
     case output_form::html: {
         const bool from_stdin = options.log.empty() || options.log == "-";
         const std::string title = from_stdin ? "standard input" : options.log;
-        screen_log::write_file_durably(options.page, screen_log::html_page(records, title));
+        const std::string page = screen_log::html_page(records, title);
+        if (options.page == "-")
+            std::cout << page;
+        else
+            screen_log::write_file_durably(options.page, page);
         break;
     }
     }

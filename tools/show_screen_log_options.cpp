@@ -17,7 +17,7 @@ std::optional<show_options> parse_options(const std::vector<std::string>& args, 
     CLI::Option* ansi_flag =
         app.add_flag("--ansi", ansi, "Show the screens in a terminal, in their colours, with the cursor");
     CLI::Option* html_option =
-        app.add_option("--html", given.page, "Write every screen to one self-contained web page, PAGE")
+        app.add_option("--html", given.page, "Write every screen to one self-contained web page, PAGE (- for standard output)")
             ->type_name("PAGE");
     json_flag->excludes(ansi_flag)->excludes(html_option);
     ansi_flag->excludes(html_option);

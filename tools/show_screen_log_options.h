@@ -14,7 +14,7 @@ enum class output_form { text, json, ansi, html };
 
 struct show_options {
     output_form form = output_form::text;
-    std::string page;    // the page --html writes
+    std::string page;    // the page --html writes; "-": standard output
     std::string log;     // empty or "-": standard input
 };
 

@@ -32,6 +32,22 @@ grep -q '<h1>Screens of standard input</h1>' "$work/page.html" || fail "the page
 [ "$(grep -c '<section class="screen' "$work/page.html")" -eq "$(wc -l <"$work/log")" ] ||
   fail "the page does not hold one screen for each line of the log"
 
+# --html - is the same page on standard output.
+"$SHOW" --html - - <"$work/log" >"$work/page-out.html" || fail "--html - : code $?"
+cmp -s "$work/page.html" "$work/page-out.html" || fail "--html - is not the page --html PAGE writes"
+
+# A key label in a log is shown, not sent to the terminal, in every form but --json.
+sed '1s/"key":" "/"key":"\\u001b]0;owned\\u0007"/' "$work/log" >"$work/hostile"
+grep -q 'owned' "$work/hostile" || fail "the hostile log was not made"
+for form in "" --ansi; do
+  "$SHOW" $form "$work/hostile" >"$work/out" || fail "$form of the hostile log: code $?"
+  grep -qF 'the key "\x1b]0;owned\x07"' "$work/out" || grep -qF 'types \x1b]0;owned\x07' "$work/out" ||
+    fail "$form does not show the key label"
+  if LC_ALL=C grep -q "$(printf '\033]')" "$work/out" || LC_ALL=C grep -q "$(printf '\007')" "$work/out"; then
+    fail "$form sent the key label's escapes"
+  fi
+done
+
 # expect CODE STDERR-PATTERN ARGS...: the command ends with CODE, says PATTERN on standard
 # error and writes nothing on standard output.
 expect() {

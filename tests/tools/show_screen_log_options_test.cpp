@@ -44,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                     accepted_case{"json", {"S.LOG", "--json"}, output_form::json, "", "S.LOG"},
                     accepted_case{"html_takes_the_page", {"--html", "p.html", "run.log"}, output_form::html,
                                   "p.html", "run.log"},
+                    accepted_case{"html_to_standard_output", {"--html", "-", "-"}, output_form::html, "-", "-"},
                     accepted_case{"html_with_equals", {"--html=p.html"}, output_form::html, "p.html", ""},
                     accepted_case{"a_log_named_like_an_option_after_dashes", {"--", "--json"},
                                   output_form::text, "", "--json"}),
