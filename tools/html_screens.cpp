@@ -48,18 +48,22 @@ std::string cell_class(uint8_t attr)
     return classes;
 }
 
-// One row: runs of cells of one attribute share a span; a glyph beyond ASCII and the cursor
-// cell get spans of their own, one cell wide.
+// A glyph beyond ASCII (0x01-0x1F and 0x7F are pictures too) and the cursor cell get spans of
+// their own, one cell wide.
+bool cell_alone(const record& r, int row, int column)
+{
+    const uint8_t glyph = r.glyphs[row][column];
+    return glyph >= 0x7F || (glyph > 0 && glyph < 0x20) || (row == r.cursor_row && column == r.cursor_column);
+}
+
+// One row: runs of cells of one attribute share a span.
 void append_row(std::string& out, const record& r, int row)
 {
     out += "<div class=\"row\">";
     int column = 0;
     while (column < columns) {
         const uint8_t attr = r.attrs[row][column];
-        const auto alone = [&](int c) {
-            return r.glyphs[row][c] >= 0x80 || (r.glyphs[row][c] > 0 && r.glyphs[row][c] < 0x20) ||
-                   r.glyphs[row][c] == 0x7F || (row == r.cursor_row && c == r.cursor_column);
-        };
+        const auto alone = [&](int c) { return cell_alone(r, row, c); };
         int end = column + 1;
         if (!alone(column))
             while (end < columns && r.attrs[row][end] == attr && !alone(end))
