@@ -58,7 +58,7 @@ TEST(HtmlScreens, EveryCellOfEveryScreenIsOnThePageAsText)
     // Every byte once, the markup characters among them.
     for (int i = 0; i < 256; ++i)
         test::put(run[0], i / 80, i % 80, std::string(1, static_cast<char>(i)), static_cast<uint8_t>(i));
-    test::put(run[1], 24, 70, "</div><b>&amp;", 0x4F);
+    test::put(run[1], 24, 66, "</div><b>&amp;", 0x4F);
     run[1].cursor_row = 24;
     run[1].cursor_column = 79;
 
