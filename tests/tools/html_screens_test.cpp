@@ -2,8 +2,8 @@
 // loads from elsewhere; the policy that allows only its own style and script.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/common/cp437.h"
@@ -33,15 +33,45 @@ std::string unescaped(std::string text)
     return out;
 }
 
+std::string without_tags(std::string_view markup)
+{
+    std::string out;
+    bool in_tag = false;
+    for (char c : markup) {
+        if (c == '<')
+            in_tag = true;
+        else if (c == '>')
+            in_tag = false;
+        else if (!in_tag)
+            out += c;
+    }
+    return out;
+}
+
 // The text of each row of the page, tags taken out and references read.
 std::vector<std::string> rows_of(const std::string& page)
 {
+    static const std::string start = "<div class=\"row\">";
     std::vector<std::string> rows;
-    const std::regex row("<div class=\"row\">(.*?)</div>");
-    const std::regex tag("<[^>]*>");
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), row); it != std::sregex_iterator(); ++it)
-        rows.push_back(unescaped(std::regex_replace((*it)[1].str(), tag, "")));
+    for (auto at = page.find(start); at != std::string::npos; at = page.find(start, at)) {
+        at += start.size();
+        const auto end = page.find("</div>", at);
+        rows.push_back(unescaped(without_tags(std::string_view(page).substr(at, end - at))));
+    }
     return rows;
+}
+
+// The policy's sources for a directive: "'sha256-" and 44 characters of base64 ending in '='.
+bool allows_one_digest(const std::string& policy, const std::string& directive)
+{
+    const std::string prefix = directive + " 'sha256-";
+    const auto at = policy.find(prefix);
+    if (at == std::string::npos)
+        return false;
+    const std::string digest = policy.substr(at + prefix.size(), 45);
+    const bool base64 = digest.find_first_not_of(
+                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/") == 43;
+    return base64 && digest.substr(43) == "='" && policy.substr(at + prefix.size() + 45, 1) == ";";
 }
 
 std::string row_text(const screen_log::record& r, int row)
@@ -102,10 +132,14 @@ TEST(HtmlScreens, ThePageLoadsNothingAndItsPolicyAllowsOnlyItsOwnStyleAndScript)
     for (const char* loading : {"src=", "href=", "url(", "@import", "://"})
         EXPECT_EQ(page.find(loading), std::string::npos) << loading;
 
-    const std::regex policy("<meta http-equiv=\"Content-Security-Policy\" content=\""
-                            "default-src 'none'; style-src 'sha256-[A-Za-z0-9+/]{43}='; "
-                            "script-src 'sha256-[A-Za-z0-9+/]{43}='; base-uri 'none'; form-action 'none'\">");
-    EXPECT_TRUE(std::regex_search(page, policy));
+    const std::string meta = "<meta http-equiv=\"Content-Security-Policy\" content=\"";
+    const auto at = page.find(meta);
+    ASSERT_NE(at, std::string::npos);
+    const std::string policy = page.substr(at + meta.size(), page.find('"', at + meta.size()) - at - meta.size());
+    EXPECT_TRUE(policy.starts_with("default-src 'none'; style-src ")) << policy;
+    EXPECT_TRUE(allows_one_digest(policy, "style-src")) << policy;
+    EXPECT_TRUE(allows_one_digest(policy, "script-src")) << policy;
+    EXPECT_TRUE(policy.ends_with("; base-uri 'none'; form-action 'none'")) << policy;
     EXPECT_EQ(page.find("unsafe"), std::string::npos);
     // Only the first screen shows before the script runs; the others wait, hidden.
     EXPECT_NE(page.find("<section class=\"screen\" id=\"screen-1\">"), std::string::npos);
