@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "host/cli/command_line.h"
-#include "host/cli/usage_error.h"
+#include "host/common/usage_error.h"
 #include "installer/sequence.h"
 #include "pc/pc.h"
 #include "tests/support/scenario.h"

@@ -122,7 +122,7 @@ TEST_F(configure_run, BuiltInMachinesProposeTheirDrives)
 
         // The keys end at the changes question: the screen shows the proposal.
         const run_outcome shown = test::run_scripted(m, std::string(up_to_drives) + explicit_config);
-        EXPECT_EQ(shown.exit_code, vpc::exit_keys_ran_out) << c.name;
+        EXPECT_EQ(shown.exit_code, exit_keys_ran_out) << c.name;
         EXPECT_EQ(shown.text(0), std::string(25, ' ') + "DISKETTE CONFIGURATION") << c.name;
         EXPECT_EQ(shown.attrs[0][25], 11) << c.name;
         EXPECT_EQ(shown.text(2), "The following diskette drives are present on your computer:") << c.name;
@@ -185,7 +185,7 @@ TEST_F(configure_run, NumberPromptRefusesKeysAndEnterOnlyRepeats)
 {
     const std::string keys = std::string(explicit_config) + "Y0<Enter>9a<Esc><Break><Enter>8";
     const run_outcome run = test::run_scripted(machine("at"), std::string(up_to_drives) + keys);
-    EXPECT_EQ(run.exit_code, vpc::exit_keys_ran_out);
+    EXPECT_EQ(run.exit_code, exit_keys_ran_out);
     EXPECT_EQ(run.beeps, 5u);
     EXPECT_EQ(run.text(19), "For drive number 8: What type of drive?");
     EXPECT_EQ(run.attrs[19][0], 11);

@@ -149,7 +149,7 @@ TEST(EditDriveEntry, PromptsOnRow20)
     };
     for (const prompt_case& c : cases) {
         edited run(c.start, c.keys);
-        EXPECT_EQ(run.exit_code, vpc::exit_keys_ran_out) << c.what;
+        EXPECT_EQ(run.exit_code, exit_keys_ran_out) << c.what;
         EXPECT_EQ(trimmed(run.pc.text(20, 5, 75)), c.shown) << c.what;
         EXPECT_EQ(run.pc.text(20, 0, 5), "     ") << c.what;
         EXPECT_EQ(run.pc.pc->at(20, 5).attr, 10) << c.what;

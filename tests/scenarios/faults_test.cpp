@@ -349,7 +349,7 @@ TEST_F(faults, FailedSectorReadsLeaveTheImageSectorInPlace)
     const auto before = files();
     for (const char* letter : {"b", "C", "q"}) {
         const auto outcome = run(before_class + class_and_drives + "Y" + letter);
-        EXPECT_EQ(outcome.exit_code, vpc::exit_keys_ran_out) << letter;
+        EXPECT_EQ(outcome.exit_code, exit_keys_ran_out) << letter;
         EXPECT_EQ(outcome.text(0), unreadable_disk_text) << letter;
 
         const auto installed = run(before_class + class_and_drives + "Y" + letter + "N " +
@@ -440,12 +440,12 @@ TEST_P(refused_keys, BeepAndAskAgain)
     const refusal_case& c = GetParam();
     const auto before = files();
     const auto asking = run(c.keys);
-    ASSERT_EQ(asking.exit_code, vpc::exit_keys_ran_out);
+    ASSERT_EQ(asking.exit_code, exit_keys_ran_out);
 
     std::string all;
     for (const std::string& key : c.refused) {
         const auto refused = run(c.keys + key);
-        EXPECT_EQ(refused.exit_code, vpc::exit_keys_ran_out) << c.question << " " << key;
+        EXPECT_EQ(refused.exit_code, exit_keys_ran_out) << c.question << " " << key;
         EXPECT_EQ(refused.beeps, asking.beeps + 1) << c.question << " " << key;
         EXPECT_EQ(refused.rows, asking.rows) << c.question << " " << key;
         all += key;

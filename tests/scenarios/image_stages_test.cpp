@@ -53,7 +53,7 @@ TEST_F(boot_capture, LetterIsEchoedBelowTheDriveQuestion)
 {
     const auto outcome = run(before_boot + "Y1b");
 
-    EXPECT_EQ(outcome.exit_code, vpc::exit_keys_ran_out);
+    EXPECT_EQ(outcome.exit_code, exit_keys_ran_out);
     EXPECT_EQ(outcome.beeps, 1u);
     EXPECT_EQ(outcome.text(6), "B:");
     EXPECT_EQ(outcome.text(7), done_message);

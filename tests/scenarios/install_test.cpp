@@ -77,7 +77,7 @@ TEST_F(installation, RefusedDirectoryAsksAgainBelowTheReport)
     const std::string too_long(60, 'X');
     const auto asked_again = run(before_directory + too_long + "<Enter>Y");
 
-    EXPECT_EQ(asked_again.exit_code, vpc::exit_keys_ran_out);
+    EXPECT_EQ(asked_again.exit_code, exit_keys_ran_out);
     EXPECT_TRUE(asked_again.shows("rather return to DOS -"));
     int questions_shown = 0;
     for (int row = 0; row < 25; ++row)

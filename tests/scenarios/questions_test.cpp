@@ -31,7 +31,7 @@ TEST_F(questions, RefusedAnswersShowTheirMessageAndAskAgain)
         const std::string typed = std::string(past_welcome) + "<Enter>" + c.answer + "<Enter>";
         // The keys run out while the message waits for its key.
         const auto at_message = run(typed);
-        EXPECT_EQ(at_message.exit_code, vpc::exit_keys_ran_out) << c.answer;
+        EXPECT_EQ(at_message.exit_code, exit_keys_ran_out) << c.answer;
         EXPECT_EQ(at_message.beeps, 1u) << c.answer;
         EXPECT_EQ(at_message.text(9), c.message) << c.answer;
 
@@ -60,7 +60,7 @@ TEST_F(questions, ProbingLeavesTheCurrentDriveAsFound)
     machine_.current_drive = 'D';
     const auto outcome = run(std::string(past_welcome) + "\\<Enter>" + "Q:<Enter> 1:<Enter> C:<Enter>");
 
-    EXPECT_EQ(outcome.exit_code, vpc::exit_keys_ran_out);
+    EXPECT_EQ(outcome.exit_code, exit_keys_ran_out);
     EXPECT_TRUE(outcome.shows(class_question));
 }
 
@@ -82,7 +82,7 @@ TEST_F(questions, KeysTypedAheadNeverAnswerTheNextQuestion)
     // The x waits in the keyboard buffer when the source question is shown.
     const auto outcome = run(std::string(past_welcome) + "<Ahead>x<Enter><Enter>");
 
-    EXPECT_EQ(outcome.exit_code, vpc::exit_keys_ran_out);
+    EXPECT_EQ(outcome.exit_code, exit_keys_ran_out);
     EXPECT_TRUE(outcome.shows(class_question));
 }
 
@@ -104,7 +104,7 @@ TEST_F(questions, SameDrivePromptComparesTheFirstCharacterExactly)
         const std::string keys =
             std::string(past_welcome) + c.source + "<Enter>" + c.destination + "<Enter>";
         const auto outcome = run(keys);
-        EXPECT_EQ(outcome.exit_code, vpc::exit_keys_ran_out) << c.source;
+        EXPECT_EQ(outcome.exit_code, exit_keys_ran_out) << c.source;
         if (c.prompt == nullptr) {
             EXPECT_TRUE(outcome.shows(class_question)) << c.source;
             continue;

@@ -45,7 +45,7 @@ TEST_F(run_ends, OnlyEscEndsTheRunAtTheWelcomeScreen)
 {
     for (const char* key : {"<Break>", "<F1>", "<Enter>"}) {
         const auto outcome = run(std::string(key) + default_source_and_destination);
-        EXPECT_EQ(outcome.exit_code, vpc::exit_keys_ran_out) << key;
+        EXPECT_EQ(outcome.exit_code, exit_keys_ran_out) << key;
         EXPECT_TRUE(outcome.shows("Is this correct? (Y or N)")) << key;
     }
 }

@@ -4,9 +4,9 @@
 
 #include <sstream>
 
-#include "host/cli/builtin_machines.h"
+#include "host/machine/builtin_machines.h"
 #include "host/script/key_script.h"
-#include "host/script/scripted_front_end.h"
+#include "host/scripted/scripted_front_end.h"
 #include "host/vpc/run.h"
 #include "installer/sequence.h"
 
@@ -35,7 +35,7 @@ std::string sample_image()
 
 vpc::machine_config builtin_machine(std::string_view name)
 {
-    auto machine = cli::builtin_machine(name);
+    auto machine = machines::builtin_machine(name);
     if (!machine) {
         ADD_FAILURE() << "no built-in machine " << name;
         return {};

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/terminal/tick_clock.h"
+#include "host/common/tick_clock.h"
 
 #include <string>
 #include <vector>

@@ -8,7 +8,7 @@
 
 #include "dos/screen_log_format.h"
 #include "host/script/screen_log.h"
-#include "host/script/scripted_front_end.h"
+#include "host/scripted/scripted_front_end.h"
 #include "tools/screen_log_reader.h"
 
 namespace {

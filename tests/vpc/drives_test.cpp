@@ -240,16 +240,18 @@ TEST_P(phantom_b, is_drive_a_under_a_second_letter)
 
     uint8_t block[64] = {};
     EXPECT_EQ(pc.device_params(2, block), c.phantom || c.map_b);
-    if (c.phantom)
+    if (c.phantom) {
         EXPECT_EQ(block[1], 2);
+    }
     uint8_t fixed = 9;
     EXPECT_EQ(pc.drive_is_removable(2, &fixed), c.phantom || c.map_b);
 
     std::string sector(512, '\0');
     const uint16_t read = pc.absolute_read(1, reinterpret_cast<uint8_t*>(sector.data()), 1, 1);
     EXPECT_EQ(read == 0, c.phantom);
-    if (c.phantom)
+    if (c.phantom) {
         EXPECT_EQ(sector, std::string(512, 'a'));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, phantom_b, ::testing::Values(

@@ -55,7 +55,7 @@ TEST_F(keyboard, a_key_typed_ahead_waits_once_the_key_before_is_taken)
 
 TEST_F(keyboard, keys_running_out_end_the_run_with_code_3)
 {
-    EXPECT_EQ(test::exit_code_of([&] { pc.read_keystroke(); }), vpc::exit_keys_ran_out);
+    EXPECT_EQ(test::exit_code_of([&] { pc.read_keystroke(); }), exit_keys_ran_out);
 }
 
 TEST_F(keyboard, ctrl_break_gives_zero_codes_and_sets_bit_7_when_taken)
