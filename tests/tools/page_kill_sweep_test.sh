@@ -5,6 +5,9 @@
 #   page_kill_sweep_test.sh SHOW SETUP SAMPLE SKIP_CODE
 set -uo pipefail
 SHOW=$1 SETUP=$2 SAMPLE=$3 SKIP_CODE=$4
+# LeakSanitizer stops the world with ptrace, which it cannot do under strace: a sanitized
+# build runs here without it.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 fail() {
   echo "FAIL: $*" >&2
