@@ -29,7 +29,7 @@ std::string ansi(const std::vector<screen_log::record>& records)
 
 const std::string grey_on_black = "\x1b[0;38;2;170;170;170;48;2;0;0;0m";
 
-TEST(AnsiScreens, CellsShowTheirColoursGlyphsBlinkingAndTheCursor)
+TEST(ansi_screens, cells_show_their_colours_glyphs_blinking_and_the_cursor)
 {
     screen_log::record r = test::blank_screen();
     test::put(r, 0, 0, "A\xc9", 0x1E);   // yellow on blue; a double box corner
@@ -51,7 +51,7 @@ TEST(AnsiScreens, CellsShowTheirColoursGlyphsBlinkingAndTheCursor)
     EXPECT_EQ(lines[25], grey_on_black + std::string(80, ' ') + "\x1b[0m");
 }
 
-TEST(AnsiScreens, CaptionsCountTheBellsOfEachScreenAndTellTheEnd)
+TEST(ansi_screens, captions_count_the_bells_of_each_screen_and_tell_the_end)
 {
     std::vector<screen_log::record> run(4, test::blank_screen());
     run[0].key = " ";
@@ -77,7 +77,7 @@ TEST(AnsiScreens, CaptionsCountTheBellsOfEachScreenAndTellTheEnd)
                             "---- screen 4 of 4: the run ended with exit code 3; cursor off the screen"}));
 }
 
-TEST(AnsiScreens, KeyLabelsCannotSendEscapesToTheTerminal)
+TEST(ansi_screens, key_labels_cannot_send_escapes_to_the_terminal)
 {
     screen_log::record r = test::blank_screen();
     r.key = "\x1b]0;owned\x07<F1>\xc2\x9b" "2J\xff";

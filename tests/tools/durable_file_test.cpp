@@ -24,7 +24,7 @@ std::vector<std::string> names_in(const fs::path& folder)
     return names;
 }
 
-TEST(DurableFile, ReplacesTheOldFileWholeWithTheUsersPermissions)
+TEST(durable_file, replaces_the_old_file_whole_with_the_users_permissions)
 {
     test::temp_dir dir;
     const fs::path page = dir.write("page.html", "the old page, longer than the new one");
@@ -37,7 +37,7 @@ TEST(DurableFile, ReplacesTheOldFileWholeWithTheUsersPermissions)
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"page.html"});
 }
 
-TEST(DurableFile, AFailureNamesTheFileAndLeavesTheFolderAsItWas)
+TEST(durable_file, a_failure_names_the_file_and_leaves_the_folder_as_it_was)
 {
     test::temp_dir dir;
     dir.make_dir("page.html");

@@ -82,7 +82,7 @@ std::string row_text(const screen_log::record& r, int row)
     return text;
 }
 
-TEST(HtmlScreens, EveryCellOfEveryScreenIsOnThePageAsText)
+TEST(html_screens, every_cell_of_every_screen_is_on_the_page_as_text)
 {
     std::vector<screen_log::record> run(2, test::blank_screen());
     // Every byte once, the markup characters among them.
@@ -99,7 +99,7 @@ TEST(HtmlScreens, EveryCellOfEveryScreenIsOnThePageAsText)
             EXPECT_EQ(rows[screen * 25 + row], row_text(run[screen], row)) << "screen " << screen << " row " << row;
 }
 
-TEST(HtmlScreens, CellsCarryTheirColoursBlinkingAndTheCursor)
+TEST(html_screens, cells_carry_their_colours_blinking_and_the_cursor)
 {
     screen_log::record r = test::blank_screen();
     test::put(r, 3, 10, "OK", 0x1E);
@@ -113,7 +113,7 @@ TEST(HtmlScreens, CellsCarryTheirColoursBlinkingAndTheCursor)
               std::string::npos);
 }
 
-TEST(HtmlScreens, TextsFromTheLogCannotBecomeMarkup)
+TEST(html_screens, texts_from_the_log_cannot_become_markup)
 {
     screen_log::record r = test::blank_screen();
     r.key = "<script>alert('key')</script>\x1b";
@@ -126,7 +126,7 @@ TEST(HtmlScreens, TextsFromTheLogCannotBecomeMarkup)
     EXPECT_EQ(page.find("<script>alert"), std::string::npos);
 }
 
-TEST(HtmlScreens, ThePageLoadsNothingAndItsPolicyAllowsOnlyItsOwnStyleAndScript)
+TEST(html_screens, the_page_loads_nothing_and_its_policy_allows_only_its_own_style_and_script)
 {
     const std::string page = screen_log::html_page({test::blank_screen()}, "run.log");
     for (const char* loading : {"src=", "href=", "url(", "@import", "://"})
@@ -145,7 +145,7 @@ TEST(HtmlScreens, ThePageLoadsNothingAndItsPolicyAllowsOnlyItsOwnStyleAndScript)
     EXPECT_NE(page.find("<section class=\"screen\" id=\"screen-1\">"), std::string::npos);
 }
 
-TEST(HtmlScreens, AnEmptyLogSaysSo)
+TEST(html_screens, an_empty_log_says_so)
 {
     const std::string page = screen_log::html_page({}, "empty.log");
     EXPECT_NE(page.find("The log holds no screens."), std::string::npos);

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                     refused_case{"two_pages", {"--html", "a.html", "--html", "b.html"}, "--html"}),
     [](const testing::TestParamInfo<refused_case>& info) { return std::string(info.param.name); });
 
-TEST(ShowScreenLogOptions, HelpNamesEveryOptionAndVersionTheProjectsVersion)
+TEST(show_screen_log_options, help_names_every_option_and_version_the_projects_version)
 {
     std::ostringstream help;
     EXPECT_FALSE(screen_log::parse_options({"--help"}, help));
