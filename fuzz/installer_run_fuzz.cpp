@@ -34,7 +34,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/cli/builtin_machines.h"
+#include "host/machine/builtin_machines.h"
 #include "host/script/us_keyboard.h"
 #include "host/vpc/front_end.h"
 #include "host/vpc/run.h"
@@ -321,7 +321,7 @@ private:
 vpc::machine_config machine_for(uint8_t machine_byte, uint8_t free_byte)
 {
     const layout& folders = machine_folders();
-    auto machine = *cli::builtin_machine(machine_kinds[machine_byte & machine_kind_mask]);
+    auto machine = *machines::builtin_machine(machine_kinds[machine_byte & machine_kind_mask]);
     vpc::drive_config a;
     a.folder = folders.a;
     a.image = folders.root / "a.img";
@@ -427,7 +427,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         code = vpc::run_program(pc, run_installer);
     }
     failing_rename = 0;
-    if (code != 0 && code != 1 && code != vpc::exit_keys_ran_out)
+    if (code != 0 && code != 1 && code != exit_keys_ran_out)
         violation("exit code " + std::to_string(code));
 
     const picture after = snapshot(folders.root);

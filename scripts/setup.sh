@@ -27,7 +27,7 @@ test_packages=(
   libgtest-dev libgmock-dev
   tmux nasm dosbox dosfstools mtools fdisk strace e2fsprogs util-linux mount
   clang libclang-rt-14-dev lld g++-multilib
-  emscripten chromium
+  emscripten chromium fonts-dejavu-core
   groff-base bash-completion dpkg-dev
 )
 
