@@ -93,7 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
         usage_case{{"--machine", "pdp-11", "--keys", "Y"}, "--machine pdp-11: neither a built-in machine"},
         usage_case{{"--machine", "$DIR/bad.toml", "--keys", "Y"}, "bad.toml: model_byte: must be an integer"},
         usage_case{{"--drive", "A", "--keys", "Y"}, "--drive A: must be L=PATH"},
-        usage_case{{"--drive", "1=$DIR", "--keys", "Y"}, "must be L=PATH with a drive letter"},
+        usage_case{{"--drive", "1=$DIR", "--keys", "Y"}, "with a drive letter A to Z"},
+        usage_case{{"--drive", "A:$DIR", "--keys", "Y"}, "must be L=PATH (or L:=PATH)"},
+        usage_case{{"--drive", "A:=", "--keys", "Y"}, "must be L=PATH (or L:=PATH)"},
         usage_case{{"--drive", "AB=$DIR", "--keys", "Y"}, "must be L=PATH"},
         usage_case{{"--drive", "A=$DIR/none", "--keys", "Y"}, "none does not exist"},
         usage_case{{"--drive", "A=/dev/null", "--keys", "Y"}, "neither a folder, a regular file nor a block device"},
@@ -198,7 +200,8 @@ TEST(command_line, keys_running_out_ends_with_code_3_and_says_so)
     const fs::path log = dir.path() / "screen.jsonl";
     const result r = run({"--keys", "ab", "--screen-log", log.string()});
     EXPECT_EQ(r.code, 3);
-    EXPECT_EQ(r.err, "diskmill-setup: key script ended while waiting for a key\n");
+    EXPECT_EQ(r.err, "diskmill-setup: key script ended (line 1, column 3) while waiting for a key\n"
+                     "diskmill-setup: no copy written, exit code 3: the key script stopped the run\n");
     const auto written = lines(test::read_file(log));
     ASSERT_EQ(written.size(), 3u);
     EXPECT_EQ(nlohmann::json::parse(written[0])["key"], "a");
@@ -209,7 +212,7 @@ TEST(command_line, keys_running_out_ends_with_code_3_and_says_so)
 
 TEST(command_line, gives_the_programs_exit_code_and_logs_to_standard_output)
 {
-    const result r = run({"--keys", "<Esc>", "--screen-log", "-"}, [] {
+    const result r = run({"--keys", "<Esc>", "--screen-log", "-", "--quiet"}, [] {
         bios_read_keystroke();
         dos_exit(1);
     });
