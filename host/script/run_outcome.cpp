@@ -84,8 +84,8 @@ std::string signature(screen_id id)
     return {};
 }
 
-// The screen shown last: of those whose line is on the screen, the one lowest down, since a
-// screen that is not cleared first is printed below the one before.
+}  // namespace
+
 std::optional<screen_id> screen_shown(const vpc::screen_cells& cells)
 {
     static const std::vector<std::string> signatures = [] {
@@ -107,6 +107,8 @@ std::optional<screen_id> screen_shown(const vpc::screen_cells& cells)
     }
     return std::nullopt;
 }
+
+namespace {
 
 std::vector<uint8_t> read_back(vpc::virtual_pc& pc, const std::string& dos_path)
 {

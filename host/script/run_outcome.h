@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/vpc/virtual_pc.h"
+#include "installer/screens.h"
 
 namespace script {
 
@@ -29,6 +30,10 @@ struct run_outcome {
     std::string end;       // without a copy: which end it was, in a few words
     std::string failure;   // without a copy, for an end a failed service caused: the reason
 };
+
+// The program's screen shown last on the cells: of those whose first line of text is there,
+// the one lowest down (a screen that is not cleared first is printed below the one before).
+std::optional<screen_id> screen_shown(const vpc::screen_cells& cells);
 
 // Takes the facts from the virtual PC after the run, reading the copy back through its drive.
 run_outcome outcome_of(vpc::virtual_pc& pc, int code);

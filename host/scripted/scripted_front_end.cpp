@@ -30,6 +30,8 @@ bool scripted_front_end::wait_for_key(vpc::virtual_pc& pc)
 
 void scripted_front_end::key_taken(vpc::virtual_pc& pc)
 {
+    if (!in_buffer_.empty())
+        in_buffer_.pop_front();
     if (next_is_ahead())
         deliver(pc);
 }
@@ -65,6 +67,7 @@ void scripted_front_end::deliver(vpc::virtual_pc& pc)
     if (log_)
         log_->key(pc, next_->label);
     pc.push_key(next_->key);
+    in_buffer_.push_back(next_->at);
     ++next_;
     --left_;
 }
@@ -89,10 +92,13 @@ void scripted_front_end::report(const vpc::virtual_pc& pc, int code, std::ostrea
                             << (question.empty() ? "" : " at: " + question) << "\n";
         return;
     }
-    if (left_ > 0) {
-        host::complain(err) << "warning: " << left_ << (left_ == 1 ? " key" : " keys")
-                            << " of the key script left over, from "
-                            << keys_.position(next_key()->at) << "\n";
+    // Keys typed ahead that the program never took are left over too.
+    const std::size_t unused = in_buffer_.size() + left_;
+    if (unused > 0) {
+        const std::size_t first = in_buffer_.empty() ? next_key()->at : in_buffer_.front();
+        host::complain(err) << "warning: " << unused << (unused == 1 ? " key" : " keys")
+                            << " of the key script left over, from " << keys_.position(first)
+                            << "\n";
     }
 }
 

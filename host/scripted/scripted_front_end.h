@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -54,6 +55,8 @@ private:
     screen_log* log_;
     uint32_t ticks_ = 0;
     std::optional<std::string> unmet_;
+    // Where each key that is in the keyboard buffer, not yet taken, stands in the script.
+    std::deque<std::size_t> in_buffer_;
 };
 
 }  // namespace script

@@ -38,12 +38,17 @@ bool sync(int fd)
     return true;
 }
 
-std::string host_path_of(int fd)
+// The host path of an open folder, where the system tells it.
+std::optional<std::string> real_path_of(int fd)
 {
     std::error_code error;
     auto path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
-    return error ? std::string("a folder") : path.string();
+    if (error)
+        return std::nullopt;
+    return path.string();
 }
+
+std::string host_path_of(int fd) { return real_path_of(fd).value_or("a folder"); }
 
 std::string in_folder(int folder, const std::string& name) { return host_path_of(folder) + "/" + name; }
 
@@ -439,7 +444,8 @@ uint16_t folder_files::rename(const dos_names& from_path, const dos_names& to_pa
         const int error = errno;
         return failed(dos_error_general_failure, because(host_path_of(to.folder.get()), error));
     }
-    reached_ = in_folder(to.folder.get(), new_name);
+    if (const auto folder = real_path_of(to.folder.get()))
+        reached_ = *folder + "/" + new_name;
     return 0;
 }
 
