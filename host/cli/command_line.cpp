@@ -77,8 +77,8 @@ std::string help_footer()
         start = end + 1;
     }
     text += line + " <Alt-A> to <Alt-Z>\n";
-    text += "  <Ahead> types the next key ahead; <Expect \"TEXT\"> goes on only while the screen\n"
-            "  shows TEXT. The README's \"Key scripts\" section has the whole notation.\n";
+    text += "  <Ahead> types the next key ahead; with <Expect \"TEXT\"> the run goes on only if the\n"
+            "  screen shows TEXT there. The README's \"Key scripts\" section has the whole notation.\n";
     return text;
 }
 
