@@ -2,6 +2,7 @@
 
 #include "host/machine/machine_file.h"
 #include "host/common/usage_error.h"
+#include "tests/support/param_name.h"
 #include "tests/support/scenario.h"
 
 namespace {
@@ -107,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         error_case{"[" + repeated("a.", 32) + "b]", too_deep},
         // TOML syntax errors: the line, then the parser's own words.
         error_case{"model_byte = 0xFC\nmodel_byte = 0xFE", "line 2: "},
-        error_case{"\n\n[drives.A\n", "line 3: "}));
+        error_case{"\n\n[drives.A\n", "line 3: "}),
+    [](const testing::TestParamInfo<error_case>& info) { return test::param_name(info.param.toml, info.index); });
 
 TEST(machine_file, that_cannot_be_read_is_an_error)
 {

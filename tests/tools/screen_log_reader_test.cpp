@@ -49,7 +49,7 @@ std::string binary_record(const vpc::virtual_pc& pc, uint8_t event, uint8_t code
     return out;
 }
 
-TEST(ScreenLogReader, BinaryRecordsGiveTheJsonLinesOfTheSameScreens)
+TEST(screen_log_reader, binary_records_give_the_json_lines_of_the_same_screens)
 {
     script::scripted_front_end front({});
     vpc::virtual_pc pc(vpc::machine_config{}, front);
