@@ -164,6 +164,11 @@ uint16_t virtual_pc::remove(const char* path)
         error = files->remove(names);
     if (error != 0 && error != dos_error_file_not_found)
         note_failure(path, "could not be deleted", files ? files->host_reason() : last_reason_);
+    if (error == 0) {
+        const auto created = std::find(created_.begin(), created_.end(), same_path_key(path, current_drive_));
+        if (created != created_.end())
+            created_.erase(created);
+    }
     return error;
 }
 
