@@ -255,7 +255,8 @@ script_step read_expect(key_script_reader& reader, uint16_t line, uint16_t colum
     uint16_t char_column = static_cast<uint16_t>(column + expect_opening_length);
     for (uint16_t at = 0; at < stored; ++char_column) {
         uint32_t ch = 0;
-        const uint16_t count = decode_stored(reader.expect_bytes + at, static_cast<uint16_t>(stored - at), ch);
+        const uint16_t count =
+            decode_stored(reader.expect_bytes + at, static_cast<uint16_t>(stored - at), ch);
         if (count == 0) {
             char byte[2];
             hex_text(byte, reader.expect_bytes[at], 2);
@@ -273,7 +274,8 @@ script_step read_expect(key_script_reader& reader, uint16_t line, uint16_t colum
             point[n++] = '"';
             for (uint16_t i = 0; i < count; ++i)
                 point[n++] = static_cast<char>(reader.expect_bytes[at + i]);
-            return fail(reader, line, char_column, "U+", point, n, "\" is not a code page 437 character");
+            return fail(reader, line, char_column, "U+", point, n,
+                        "\" is not a code page 437 character");
         }
         if (expect.length == longest_expect)
             return fail(reader, line, column,

@@ -91,7 +91,8 @@ vpc::keystroke character_key(std::string_view text, std::size_t at, std::size_t*
 bool starts_expect(std::string_view text, std::size_t at)
 {
     static constexpr std::string_view opening = "<Expect \"";
-    return text.size() - at >= opening.size() && same_name(text.substr(at, opening.size()), opening);
+    return text.size() - at >= opening.size() &&
+           same_name(text.substr(at, opening.size()), opening);
 }
 
 // The text of the <Expect "TEXT"> at at, in code page 437; length is the whole item's.

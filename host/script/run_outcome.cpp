@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 #include <vector>
 
 #include "drives/drive_table.h"
@@ -174,7 +173,8 @@ std::string end_of(const vpc::virtual_pc& pc, int code, bool* failure_caused)
     if (!shown)
         shown = screen_shown(pc.screen_at_last_key());
     if (code == exit_keys_ran_out)
-        return std::string("the key script stopped the run") + (shown ? " at " + std::string(screen_names[*shown]) : "");
+        return std::string("the key script stopped the run") +
+               (shown ? " at " + std::string(screen_names[*shown]) : "");
     if (shown) {
         for (const end_meaning& end : end_meanings) {
             if (end.screen == *shown && end.code == code) {
@@ -233,7 +233,8 @@ std::string outcome_line(const run_outcome& outcome)
         if (copy.machine_class) {
             char byte[8];
             std::snprintf(byte, sizeof byte, "0x%02X", *copy.machine_class);
-            line += std::string(": machine class ") + byte + ", " + entries_text(copy.drive_entries);
+            line += std::string(": machine class ") + byte + ", " +
+                    entries_text(copy.drive_entries);
         } else {
             line += ": no configuration block in it";
         }

@@ -17,13 +17,15 @@ constexpr int16_t stderr_handle = 2;
 
 enum open_mode { mode_read, mode_create, mode_create_new };
 
+char letter_of(int drive) { return static_cast<char>('A' + drive); }
+
 // A path as the drive reaches it, to tell two spellings of one path for the same.
 std::string same_path_key(const char* path, int current_drive)
 {
     const auto parsed = parse_dos_path(path, current_drive);
     if (!parsed)
         return {};
-    std::string key(1, static_cast<char>('A' + parsed->drive));
+    std::string key(1, letter_of(parsed->drive));
     for (const std::string& name : parsed->names)
         key += "\\" + dos_upper(name);
     return key;
@@ -36,18 +38,33 @@ void virtual_pc::note_failure(const std::string& path, const char* what, const s
     record_.failure = path + " " + what + (reason.empty() ? "" : ": " + reason);
 }
 
+const std::string& virtual_pc::path_of(int16_t handle) const
+{
+    return file_paths_[handle - first_file_handle];
+}
+
+bool virtual_pc::forget_created(const char* path)
+{
+    const auto created = std::find(created_.begin(), created_.end(), same_path_key(path, current_drive_));
+    if (created == created_.end())
+        return false;
+    created_.erase(created);
+    return true;
+}
+
 drive_files* virtual_pc::files_for(const char* path, dos_names* names, uint16_t* error)
 {
     auto parsed = parse_dos_path(path, current_drive_);
     const int physical = parsed ? physical_drive(parsed->drive) : 0;
     if (!parsed || !drives_[physical].files) {
         *error = dos_error_path_not_found;
+        const std::string drive = parsed ? std::string("drive ") + letter_of(parsed->drive) : "";
         if (!parsed)
             last_reason_ = "not a DOS path";
         else if (!drives_[physical].mapped)
-            last_reason_ = std::string("drive ") + static_cast<char>('A' + parsed->drive) + ": is not mapped";
+            last_reason_ = drive + ": is not mapped";
         else
-            last_reason_ = std::string("drive ") + static_cast<char>('A' + parsed->drive) + ": has no files";
+            last_reason_ = drive + ": has no files";
         return nullptr;
     }
     *names = std::move(parsed->names);
@@ -117,7 +134,7 @@ int16_t virtual_pc::read(int16_t handle, uint8_t* buffer, uint16_t count)
         return -1;
     const int32_t got = file->read(buffer, std::min(count, max_transfer));
     if (got < 0)
-        note_failure(file_paths_[handle - first_file_handle], "could not be read", file->host_reason());
+        note_failure(path_of(handle), "could not be read", file->host_reason());
     return got < 0 ? -1 : static_cast<int16_t>(got);
 }
 
@@ -133,9 +150,9 @@ int16_t virtual_pc::write(int16_t handle, const uint8_t* buffer, uint16_t count)
     const uint16_t wanted = std::min(count, max_transfer);
     const int32_t put = file->write(buffer, wanted);
     if (put < 0)
-        note_failure(file_paths_[handle - first_file_handle], "could not be written", file->host_reason());
+        note_failure(path_of(handle), "could not be written", file->host_reason());
     else if (put < wanted)
-        note_failure(file_paths_[handle - first_file_handle],
+        note_failure(path_of(handle),
                      ("was written short (" + std::to_string(put) + " of " +
                       std::to_string(wanted) + " bytes)").c_str(),
                      file->host_reason());
@@ -149,7 +166,7 @@ uint16_t virtual_pc::close(int16_t handle)
         return dos_error_invalid_handle;
     const uint16_t result = file->close();
     if (result != 0)
-        note_failure(file_paths_[handle - first_file_handle], "could not be committed", file->host_reason());
+        note_failure(path_of(handle), "could not be committed", file->host_reason());
     files_[handle - first_file_handle].reset();
     file_paths_[handle - first_file_handle].clear();
     return result;
@@ -164,11 +181,8 @@ uint16_t virtual_pc::remove(const char* path)
         error = files->remove(names);
     if (error != 0 && error != dos_error_file_not_found)
         note_failure(path, "could not be deleted", files ? files->host_reason() : last_reason_);
-    if (error == 0) {
-        const auto created = std::find(created_.begin(), created_.end(), same_path_key(path, current_drive_));
-        if (created != created_.end())
-            created_.erase(created);
-    }
+    if (error == 0)
+        forget_created(path);
     return error;
 }
 
@@ -195,14 +209,11 @@ uint16_t virtual_pc::rename(const char* old_path, const char* new_path)
         return error;
     }
     // A file of the run's own put in place is what the run leaves behind.
-    const auto created = std::find(created_.begin(), created_.end(), same_path_key(old_path, current_drive_));
-    if (created != created_.end()) {
-        created_.erase(created);
+    const std::string old_key = same_path_key(old_path, current_drive_);
+    if (forget_created(old_path))
         record_.placed = placed_file{new_path, files->host_path()};
-    } else if (record_.placed && same_path_key(old_path, current_drive_) ==
-                                     same_path_key(record_.placed->dos_path.c_str(), current_drive_)) {
+    else if (record_.placed && old_key == same_path_key(record_.placed->dos_path.c_str(), current_drive_))
         record_.placed.reset();   // renamed away again
-    }
     return 0;
 }
 

@@ -50,9 +50,17 @@ std::optional<std::string> real_path_of(int fd)
 
 std::string host_path_of(int fd) { return real_path_of(fd).value_or("a folder"); }
 
-std::string in_folder(int folder, const std::string& name) { return host_path_of(folder) + "/" + name; }
+std::string in_folder(int folder, const std::string& name)
+{
+    return host_path_of(folder) + "/" + name;
+}
 
-std::string because(const std::string& path, int error) { return path + ": " + std::strerror(error); }
+std::string entry_path(const beneath_entry& entry) { return in_folder(entry.folder.get(), entry.name); }
+
+std::string because(const std::string& path, int error)
+{
+    return path + ": " + std::strerror(error);
+}
 
 // Why a file that DOS cannot change is refused.
 std::string refusal(const std::string& path, const struct stat& info)
@@ -250,7 +258,7 @@ uint16_t folder_files::open_read(const dos_names& path, std::unique_ptr<drive_fi
     if (const uint16_t error = find_beneath(root_, path, true, &entry))
         return failed(error, missing_folder(path));
     if (!entry.exists)
-        return failed(dos_error_file_not_found, because(in_folder(entry.folder.get(), entry.name), ENOENT));
+        return failed(dos_error_file_not_found, because(entry_path(entry), ENOENT));
     if (entry.name.empty())
         return failed(dos_error_access_denied, host_path_of(entry.folder.get()) + ": a folder");
     unique_fd fd(::openat(entry.folder.get(), entry.name.c_str(),
@@ -258,11 +266,11 @@ uint16_t folder_files::open_read(const dos_names& path, std::unique_ptr<drive_fi
     struct stat info {};
     if (!fd || ::fstat(fd.get(), &info) != 0) {
         const int error = errno;
-        return failed(dos_error_file_not_found, because(in_folder(entry.folder.get(), entry.name), error));
+        return failed(dos_error_file_not_found, because(entry_path(entry), error));
     }
     // Checked on the file that was opened: a folder, a pipe or a device is no DOS file.
     if (!S_ISREG(info.st_mode) || (info.st_mode & S_IRUSR) == 0)
-        return failed(dos_error_access_denied, refusal(in_folder(entry.folder.get(), entry.name), info));
+        return failed(dos_error_access_denied, refusal(entry_path(entry), info));
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     *file = std::make_unique<folder_file>(std::move(fd), false, &budget_);
     return 0;
@@ -287,7 +295,7 @@ uint16_t folder_files::create(const dos_names& path, bool new_only,
             return dos_error_file_exists;
         if (!plain_file(entry.info) || !owner_may_write(entry.info))
             return failed(dos_error_access_denied,
-                          refusal(in_folder(entry.folder.get(), entry.name), entry.info));
+                          refusal(entry_path(entry), entry.info));
         unique_fd fd(::openat(entry.folder.get(), entry.name.c_str(),
                               O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat info {};
@@ -296,7 +304,7 @@ uint16_t folder_files::create(const dos_names& path, bool new_only,
             info.st_dev != entry.info.st_dev || !plain_file(info) ||
             ::ftruncate(fd.get(), 0) != 0) {
             const int error = fd && errno != 0 ? errno : EACCES;
-            return failed(dos_error_access_denied, because(in_folder(entry.folder.get(), entry.name), error));
+            return failed(dos_error_access_denied, because(entry_path(entry), error));
         }
         ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
         if (budget_)
@@ -373,7 +381,7 @@ uint16_t folder_files::rename(const dos_names& from_path, const dos_names& to_pa
     if (const uint16_t error = find_locked(from_path, &from))
         return failed(error, missing_folder(from_path));
     if (!from.exists)
-        return failed(dos_error_file_not_found, because(in_folder(from.folder.get(), from.name), ENOENT));
+        return failed(dos_error_file_not_found, because(entry_path(from), ENOENT));
     beneath_entry to;
     if (const uint16_t error = find_locked(to_path, &to))
         return failed(error == dos_error_file_not_found ? dos_error_access_denied : error,

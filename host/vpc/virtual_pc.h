@@ -118,6 +118,10 @@ private:
     int16_t free_handle() const;   // -1 when every handle is taken
     // Keeps why a file service on path failed ("could not be created"), with the drive's reason.
     void note_failure(const std::string& path, const char* what, const std::string& reason);
+    // The DOS path an open file's handle was opened by.
+    const std::string& path_of(int16_t handle) const;
+    // Whether the run created the file at path; it is no longer its own once forgotten.
+    bool forget_created(const char* path);
 
     machine_config machine_;
     front_end& front_;
