@@ -8,7 +8,8 @@
 #   diskmill_vpc              host/vpc/: the virtual PC, which answers pc/pc.h
 #   diskmill_host_common      host/common/: code page 437, bounded input files, the tick clock,
 #                             the command's name and its usage errors
-#   diskmill_script           host/script/: the key notation and the screen log
+#   diskmill_script           host/script/: the key notation, the screen log and the run's
+#                             outcome
 #   diskmill_machines         host/machine/: the built-in machines and machine files
 #   diskmill_scripted         host/scripted/: the scripted front end and scripted runs
 # The includer gives diskmill_toml and diskmill_json, libraries that bring toml++ and
@@ -29,7 +30,8 @@ foreach(library diskmill_drive_interface diskmill_fat diskmill_vpc)
 endforeach()
 target_link_libraries(diskmill_pc INTERFACE $<LINK_ONLY:diskmill_vpc>)
 diskmill_layer(diskmill_host_common USES diskmill_keys)
-diskmill_layer(diskmill_script USES diskmill_host_common diskmill_vpc diskmill_json)
+# The screen log tells what a run left behind, read back with the program's own image code.
+diskmill_layer(diskmill_script USES diskmill_host_common diskmill_vpc diskmill_stages diskmill_json)
 diskmill_layer(diskmill_machines USES diskmill_host_common diskmill_vpc diskmill_toml)
 diskmill_layer(diskmill_scripted USES diskmill_script)
 

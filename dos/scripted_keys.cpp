@@ -92,7 +92,11 @@ void write_record(uint8_t event, uint8_t code, const char* label, uint8_t label_
 bool upcoming_key()
 {
     if (!state.upcoming_read && !state.script_ended) {
-        const keys::script_step step = keys::next_script_key(state.reader, state.upcoming);
+        // An <Expect> is read and passed over: the run under DOS does not look at the screen.
+        keys::script_step step;
+        do
+            step = keys::next_script_key(state.reader, state.upcoming);
+        while (step == keys::script_step::expect);
         state.upcoming_read = step == keys::script_step::key;
         state.script_ended = !state.upcoming_read;
     }
@@ -162,7 +166,8 @@ const char* check_key_script(int16_t handle)
     keys::start_key_script(state.reader, {read_source, &state.keys_handle});
     keys::script_key key;
     keys::script_step step;
-    while ((step = keys::next_script_key(state.reader, key)) == keys::script_step::key) {
+    while ((step = keys::next_script_key(state.reader, key)) == keys::script_step::key ||
+           step == keys::script_step::expect) {
     }
     return step == keys::script_step::end ? nullptr : state.reader.message;
 }

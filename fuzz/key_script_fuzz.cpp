@@ -31,10 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     }
     std::size_t count = 0;
     for (const auto& item : items) {
-        ++count;
         const std::string written(item.label);
         if (written.empty())
             violation("an item without a label", written);
+        if (item.expect) {
+            // Written back, an <Expect> looks for the same text and types nothing.
+            const script::key_script again = script::parse_key_script(written);
+            if (again.size() != 0 || again.begin() == again.end() ||
+                again.begin()->expect != item.expect)
+                violation("the label of an <Expect> is not the same <Expect>", written);
+            if (item.expect->size() > script::longest_expect)
+                violation("an <Expect> longer than a screen row", written);
+            continue;
+        }
+        ++count;
         if (script::parse_key_script(written).size() != 1)
             violation("the label of an item is not one key", written);
         const std::string label = script::key_label(item.key);

@@ -190,6 +190,103 @@ bool decode_rest(key_script_reader& reader, int lead, uint32_t& ch, char* label,
     return ch >= shortest[count] && ch <= 0x10FFFF && !(ch >= 0xD800 && ch <= 0xDFFF);
 }
 
+// One UTF-8 character at the start of bytes: its length, or 0 when it is malformed.
+uint16_t decode_stored(const uint8_t* bytes, uint16_t available, uint32_t& ch)
+{
+    const uint8_t lead = bytes[0];
+    uint16_t count;
+    if (lead < 0x80) {
+        ch = lead;
+        return 1;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        count = 2;
+        ch = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        count = 3;
+        ch = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        count = 4;
+        ch = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (count > available)
+        return 0;
+    for (uint16_t i = 1; i < count; ++i) {
+        if ((bytes[i] & 0xC0) != 0x80)
+            return 0;
+        ch = (ch << 6) | (bytes[i] & 0x3F);
+    }
+    static constexpr uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    const bool valid = ch >= shortest[count] && ch <= 0x10FFFF && !(ch >= 0xD800 && ch <= 0xDFFF);
+    return valid ? count : 0;
+}
+
+constexpr uint16_t expect_opening_length = 9;   // <Expect "
+
+// The rest of an <Expect "TEXT"> whose opening has been read, the "<" at line and column.
+// The text is read to its closing "> first, then turned into code page 437, so that faults
+// are found in the order the host's parser finds them.
+script_step read_expect(key_script_reader& reader, uint16_t line, uint16_t column)
+{
+    uint16_t stored = 0;
+    uint16_t characters = expect_opening_length;
+    int previous = 0;
+    for (;;) {
+        const int n = next_byte(reader);
+        if (n == end_of_script || n == '\n' || n == '\r')
+            return fail(reader, line, column, "<Expect \" without its closing \"> on the same line");
+        characters = static_cast<uint16_t>(characters + ((n & 0xC0) != 0x80));
+        if (previous == '"' && n == '>')
+            break;
+        if (stored < sizeof reader.expect_bytes)
+            reader.expect_bytes[stored++] = static_cast<uint8_t>(n);
+        previous = n;
+    }
+    // The closing quote was stored with the text when it fit.
+    if (stored < sizeof reader.expect_bytes)
+        --stored;
+
+    script_expect& expect = reader.expect;
+    expect.length = 0;
+    expect.line = line;
+    expect.column = column;
+    uint16_t char_column = static_cast<uint16_t>(column + expect_opening_length);
+    for (uint16_t at = 0; at < stored; ++char_column) {
+        uint32_t ch = 0;
+        const uint16_t count =
+            decode_stored(reader.expect_bytes + at, static_cast<uint16_t>(stored - at), ch);
+        if (count == 0) {
+            char byte[2];
+            hex_text(byte, reader.expect_bytes[at], 2);
+            return fail(reader, line, char_column, "malformed UTF-8 (byte 0x", byte, 2, ")");
+        }
+        int byte = -1;
+        if (ch >= 0x20 && ch < 0x7F)
+            byte = static_cast<int>(ch);
+        else if (ch >= 0x80)
+            byte = cp437_byte(ch);
+        if (byte < 0) {
+            char point[8 + 2 + 4];
+            uint16_t n = hex_text(point, ch, 4);
+            point[n++] = ' ';
+            point[n++] = '"';
+            for (uint16_t i = 0; i < count; ++i)
+                point[n++] = static_cast<char>(reader.expect_bytes[at + i]);
+            return fail(reader, line, char_column, "U+", point, n,
+                        "\" is not a code page 437 character");
+        }
+        if (expect.length == longest_expect)
+            return fail(reader, line, column,
+                        "<Expect> looks for more than a screen row (80 characters)");
+        expect.text[expect.length++] = static_cast<uint8_t>(byte);
+        at = static_cast<uint16_t>(at + count);
+    }
+    reader.column = static_cast<uint16_t>(column + characters);
+    return script_step::expect;
+}
+
 }  // namespace
 
 void start_key_script(key_script_reader& reader, script_source source)
@@ -239,6 +336,12 @@ script_step next_script_key(key_script_reader& reader, script_key& key)
                 if (length < longest_label)
                     name[length++] = static_cast<char>(n);
                 characters = static_cast<uint16_t>(characters + ((n & 0xC0) != 0x80));
+                if (length == expect_opening_length - 1 && same_name(name, length, "Expect \"")) {
+                    if (ahead)
+                        return fail(reader, line, column,
+                                    "<Ahead> must be followed by a key, not by <Expect>");
+                    return read_expect(reader, line, column);
+                }
             }
             if (n != '>')
                 return fail(reader, line, column,

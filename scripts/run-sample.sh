@@ -12,14 +12,16 @@ if [ -t 0 ] && [ -t 1 ] && [ -z "${DISKMILL_SCRIPTED:-}" ]; then
   exec "$build_dir/diskmill-setup" --machine "$machine"
 fi
 
-# Welcome: any key; source and destination: Enter (A: and C:); machine class: Y; explicit
-# drive configuration: N; boot sector: N; directory: Enter (the root); then a key after the
-# copy is reported and one at the completion screen.
-keys=' <Enter><Enter>YNN<Enter>  '
+# samples/every-proposal.keys takes the proposed answer at each question, and checks with
+# <Expect> that each question is the one it answers: welcome: any key; source and
+# destination: Enter (A: and C:); machine class: Y; explicit drive configuration: N; boot
+# sector: N; directory: Enter (the root); then a key after the copy is reported and one at
+# the completion screen. diskmill-setup's last line on standard error says what it wrote.
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
-"$build_dir/diskmill-setup" --machine "$machine" --keys "$keys" --screen-log "$log" || status=$?
+"$build_dir/diskmill-setup" --machine "$machine" --keys-file samples/every-proposal.keys \
+  --screen-log "$log" || status=$?
 "$build_dir/show-screen-log" "$log"
-echo "diskmill-setup ended with exit code $status; the configured copy is samples/hard-disk/DISKMILL.COM"
+echo "diskmill-setup ended with exit code $status"
 exit "$status"

@@ -12,6 +12,7 @@
 #include "host/machine/builtin_machines.h"
 #include "host/machine/machine_file.h"
 #include "host/script/log_file.h"
+#include "host/script/us_keyboard.h"
 #include "host/scripted/scripted_run.h"
 #include "host/terminal/interactive.h"
 #include "installer/sequence.h"
@@ -36,6 +37,7 @@ struct options {
     std::optional<std::string> keys;
     std::optional<std::string> keys_file;
     std::optional<std::string> screen_log;
+    bool quiet = false;
     bool version = false;
 };
 
@@ -47,6 +49,36 @@ std::string machine_list()
         name.resize(8, ' ');
         text += "  " + name + std::string(info.description) + "\n";
     }
+    return text;
+}
+
+// What --help says after the options: the machines, the drives a run gets when none is
+// given, and the key notation with every key name.
+std::string help_footer()
+{
+    std::string names;
+    for (const script::named_key& key : script::named_keys())
+        names += std::string(names.empty() ? "" : " ") + "<" + std::string(key.name) + ">";
+    std::string text = machine_list();
+    text += "\nDrives: with none given by --drive or the machine file, A: and C: are both the\n"
+            "current folder and C: is the current drive.\n";
+    text += "\nKey scripts: each character is a key; line ends are ignored. Named keys (any case):\n";
+    std::string line = " ";
+    for (std::size_t start = 0; start < names.size();) {
+        std::size_t end = names.find(' ', start);
+        if (end == std::string::npos)
+            end = names.size();
+        const std::string name = names.substr(start, end - start);
+        if (line.size() + 1 + name.size() > 78) {
+            text += line + "\n";
+            line = " ";
+        }
+        line += " " + name;
+        start = end + 1;
+    }
+    text += line + " <Alt-A> to <Alt-Z>\n";
+    text += "  <Ahead> types the next key ahead; with <Expect \"TEXT\"> the run goes on only if the\n"
+            "  screen shows TEXT there. The README's \"Key scripts\" section has the whole notation.\n";
     return text;
 }
 
@@ -80,18 +112,21 @@ machine_file choose_machine(const std::optional<std::string>& name)
     return machines::load_machine_file(*name);
 }
 
-// --drive L=PATH: the whole drive L becomes the folder or the image at PATH.
+// --drive L=PATH (or L:=PATH, as DOS names drives): the whole drive L becomes the folder or
+// the image at PATH.
 void map_drive(const std::string& mapping, vpc::machine_config& machine, std::array<bool, 26>& given)
 {
     const std::string option = "--drive " + mapping;
-    if (mapping.size() < 3 || mapping[1] != '=' || !std::isalpha(static_cast<unsigned char>(mapping[0])))
-        throw usage_error(option + ": must be L=PATH with a drive letter A to Z");
+    const std::size_t equals = mapping.size() > 1 && mapping[1] == ':' ? 2 : 1;
+    if (mapping.size() < equals + 2 || mapping[equals] != '=' ||
+        !std::isalpha(static_cast<unsigned char>(mapping[0])))
+        throw usage_error(option + ": must be L=PATH (or L:=PATH) with a drive letter A to Z");
     const int index = std::toupper(static_cast<unsigned char>(mapping[0])) - 'A';
     if (given[index])
         throw usage_error(option + ": drive " + letter_of(index) + ": is given twice");
     given[index] = true;
 
-    const fs::path path = mapping.substr(2);
+    const fs::path path = mapping.substr(equals + 1);
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     vpc::drive_config drive;
@@ -206,8 +241,10 @@ std::optional<invocation> parse_command_line(const std::vector<std::string>& arg
     app.add_option("--screen-log", given.screen_log,
                    "Write the screen log (JSON Lines) to FILE, - for standard output")
         ->type_name("FILE");
+    app.add_flag("--quiet", given.quiet,
+                 "Do not end with the line that says what the run wrote (or why it did not)");
     app.add_flag("--version", given.version, "Print the version and end");
-    app.footer(machine_list());
+    app.footer(help_footer());
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -248,6 +285,7 @@ std::optional<invocation> parse_command_line(const std::vector<std::string>& arg
         throw usage_error("--screen-log -: an interactive run draws on standard output; "
                           "give a file");
     result.screen_log = given.screen_log;
+    result.quiet = given.quiet;
     return result;
 }
 
@@ -262,11 +300,16 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         open_screen_log(call->screen_log, out, output);
         script::screen_log* log = output.log ? &*output.log : nullptr;
 
+        std::optional<script::run_outcome> outcome;   // none for a run that could not start
+        std::optional<script::run_outcome>* told = call->quiet ? nullptr : &outcome;
         const int code = call->keys
-            ? script::run_with_keys(call->machine, std::move(*call->keys), log, err, entry)
-            : terminal::run_interactive(call->machine, log, err, entry);
+            ? script::run_with_keys(call->machine, std::move(*call->keys), log, err, entry, told)
+            : terminal::run_interactive(call->machine, log, err, entry, told);
         if (output.file)
             output.file->close();
+        // The last word, once the log is complete (a log that is not ends with its own).
+        if (outcome)
+            host::complain(err) << script::outcome_line(*outcome) << "\n";
         return code;
     } catch (const script::screen_log_error& error) {
         host::complain(err) << error.what() << " (the log is incomplete)\n";

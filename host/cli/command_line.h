@@ -1,7 +1,7 @@
 // The command line of diskmill-setup:
 //
 //   diskmill-setup [--machine NAME|FILE] [--drive L=PATH]... [--keys KEYS | --keys-file FILE]
-//                  [--screen-log FILE] [--help] [--version]
+//                  [--screen-log FILE] [--quiet] [--help] [--version]
 #pragma once
 
 #include <functional>
@@ -20,6 +20,7 @@ struct invocation {
     vpc::machine_config machine;
     std::optional<script::key_script> keys;   // none: an interactive run
     std::optional<std::string> screen_log;    // a file, or "-" for standard output
+    bool quiet = false;                       // no outcome line at the end
 };
 
 // The arguments without the command's name. Gives none when --help or --version has been

@@ -1,5 +1,7 @@
 #include "host/machine/builtin_machines.h"
 
+#include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "pc/pc.h"
@@ -61,11 +63,19 @@ std::span<const builtin_machine_info> builtin_machines() { return infos(); }
 
 std::optional<vpc::machine_config> builtin_machine(std::string_view name)
 {
+    // Names in any case, as DOS takes them.
+    const auto same = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) ==
+                          std::tolower(static_cast<unsigned char>(y));
+               });
+    };
     for (const builtin& machine : builtins()) {
-        if (machine.info.name != name)
+        if (!same(machine.info.name, name))
             continue;
         vpc::machine_config config;
-        config.name = std::string(name);
+        config.name = std::string(machine.info.name);
         config.model_byte = machine.model_byte;
         config.dos_major = machine.dos_major;
         config.dos_minor = machine.dos_minor;

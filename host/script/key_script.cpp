@@ -87,6 +87,49 @@ vpc::keystroke character_key(std::string_view text, std::size_t at, std::size_t*
                         "\" is not a code page 437 character"};
 }
 
+// "<Expect \"": an <Expect> starts here.
+bool starts_expect(std::string_view text, std::size_t at)
+{
+    static constexpr std::string_view opening = "<Expect \"";
+    return text.size() - at >= opening.size() &&
+           same_name(text.substr(at, opening.size()), opening);
+}
+
+// The text of the <Expect "TEXT"> at at, in code page 437; length is the whole item's.
+std::string expect_text(std::string_view text, std::size_t at, std::size_t* length)
+{
+    const std::size_t start = at + 9;
+    const std::size_t close = text.find("\">", start);
+    const std::size_t line_end = text.find_first_of("\r\n", start);
+    if (close == std::string_view::npos || line_end < close)
+        throw fault{at, "<Expect \" without its closing \"> on the same line"};
+    std::string wanted;
+    for (std::size_t i = start; i < close;) {
+        const auto decoded = cp437::decode_utf8(text.substr(i, close - i));
+        if (!decoded) {
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "0x%02X", static_cast<uint8_t>(text[i]));
+            throw fault{i, std::string("malformed UTF-8 (byte ") + byte + ")"};
+        }
+        std::optional<uint8_t> byte;
+        if (decoded->ch >= 0x20 && decoded->ch < 0x7F)
+            byte = static_cast<uint8_t>(decoded->ch);
+        else if (decoded->ch >= 0x80)
+            byte = cp437::from_unicode(decoded->ch);
+        if (!byte) {
+            throw fault{i, code_point(decoded->ch) + " \"" +
+                               std::string(text.substr(i, decoded->length)) +
+                               "\" is not a code page 437 character"};
+        }
+        if (wanted.size() == longest_expect)
+            throw fault{at, "<Expect> looks for more than a screen row (80 characters)"};
+        wanted += static_cast<char>(*byte);
+        i += decoded->length;
+    }
+    *length = close + 2 - at;
+    return wanted;
+}
+
 // Reads the item at or after from: line ends are skipped and <Ahead> marks the key after it.
 // Gives where the item after it is to be looked for, or none when no item is left.
 std::optional<std::size_t> read_item(std::string_view text, std::size_t from, key_item& item)
@@ -100,6 +143,16 @@ std::optional<std::size_t> read_item(std::string_view text, std::size_t from, ke
         }
         std::size_t length = 0;
         vpc::keystroke key;
+        if (c == '<' && starts_expect(text, at)) {
+            if (ahead_at)
+                throw fault{at, "<Ahead> must be followed by a key, not by <Expect>"};
+            std::string wanted = expect_text(text, at, &length);
+            item = key_item{};
+            item.label = text.substr(at, length);
+            item.expect = std::move(wanted);
+            item.at = at;
+            return at + length;
+        }
         if (c == '<') {
             const std::size_t close = text.find_first_of(">\n<", at + 1);
             if (close == std::string_view::npos || text[close] != '>')
@@ -120,7 +173,7 @@ std::optional<std::size_t> read_item(std::string_view text, std::size_t from, ke
         } else {
             key = character_key(text, at, &length);
         }
-        item = key_item{key, ahead_at.has_value(), text.substr(at, length)};
+        item = key_item{key, ahead_at.has_value(), text.substr(at, length), std::nullopt, at};
         return at + length;
     }
     if (ahead_at)
@@ -137,12 +190,15 @@ key_script::key_script(std::string text) : text_(std::move(text))
     try {
         while (const auto next = read_item(text_, at, item)) {
             at = *next;
-            ++size_;
+            if (!item.expect)
+                ++size_;
         }
     } catch (const fault& error) {
         throw key_script_error(position_of(text_, error.at) + ": " + error.problem);
     }
 }
+
+std::string key_script::position(std::size_t at) const { return position_of(text_, at); }
 
 key_script::iterator key_script::begin() const { return iterator(text_, 0); }
 
@@ -158,7 +214,7 @@ key_script::iterator& key_script::iterator::operator++()
 {
     // The text parsed once already: reading it again finds no fault.
     if (const auto next = read_item(text_, next_, item_)) {
-        at_ = static_cast<std::size_t>(item_.label.data() - text_.data());
+        at_ = item_.at;
         next_ = *next;
     } else {
         at_ = next_ = text_.size();

@@ -1,12 +1,14 @@
 // Key scripts: the keystrokes of a scripted run, written as text.
 //
 // Every character is one keystroke, except <Name> for a named key (<Enter>, <F1>, <Alt-X>,
-// <lt> for "<", ...), <Ahead> before a key that is typed ahead, and line ends, which are
-// ignored. UTF-8 characters type their code page 437 byte.
+// <lt> for "<", ...), <Ahead> before a key that is typed ahead, <Expect "TEXT">, which lets
+// the run go on only while the screen shows TEXT, and line ends, which are ignored. UTF-8
+// characters type their code page 437 byte.
 #pragma once
 
 #include <cstddef>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,10 +17,16 @@
 
 namespace script {
 
+// The longest text an <Expect> may look for: one screen row.
+constexpr std::size_t longest_expect = 80;
+
+// A key, or an <Expect> (which types nothing).
 struct key_item {
     vpc::keystroke key;
     bool ahead = false;       // enters the keyboard buffer as soon as the key before is taken
     std::string_view label;   // the item as the script writes it: "Y", "<Enter>"
+    std::optional<std::string> expect;   // <Expect "TEXT">: TEXT in code page 437
+    std::size_t at = 0;                  // where the item starts in the script
 };
 
 // A script that does not parse; the message names the line and column of the fault.
@@ -39,8 +47,12 @@ public:
     // Throws key_script_error for the first fault.
     explicit key_script(std::string text);
 
+    // The keys, not counting <Expect>s.
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+    // "line 2, column 5": where byte at of the script stands; at the end, just past it.
+    std::string position(std::size_t at) const;
+    std::string position_of_end() const { return position(text_.size()); }
     iterator begin() const;
     iterator end() const;
 

@@ -67,11 +67,27 @@ void screen_log::key(const vpc::virtual_pc& pc, std::string_view key_label)
     write_(text_of(line));
 }
 
-void screen_log::exit(const vpc::virtual_pc& pc, int code)
+void screen_log::exit(const vpc::virtual_pc& pc, int code, const run_outcome* outcome)
 {
     json line;
     line["event"] = "exit";
     line["code"] = code;
+    if (outcome && outcome->copy) {
+        const copy_facts& facts = *outcome->copy;
+        json copy;
+        copy["path"] = facts.host_path;
+        copy["dos_path"] = facts.dos_path;
+        copy["machine_class"] = facts.machine_class ? json(*facts.machine_class) : json(nullptr);
+        copy["drive_entries"] = facts.drive_entries;
+        copy["boot_sector"] = facts.boot_sector;
+        if (!facts.boot_image.empty())
+            copy["boot_image"] = facts.boot_image;
+        line["copy"] = std::move(copy);
+    } else if (outcome) {
+        line["end"] = outcome->end;
+        if (!outcome->failure.empty())
+            line["failure"] = outcome->failure;
+    }
     add_screen(line, pc);
     write_(text_of(line));
 }

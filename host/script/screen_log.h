@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/script/run_outcome.h"
 #include "host/vpc/virtual_pc.h"
 
 namespace script {
@@ -36,8 +37,10 @@ public:
 
     // {"event":"key","key":...}: the key about to be delivered, written as in a key script.
     void key(const vpc::virtual_pc& pc, std::string_view key_label);
-    // {"event":"exit","code":...}
-    void exit(const vpc::virtual_pc& pc, int code);
+    // {"event":"exit","code":...}, with what the run left behind when outcome is given:
+    // "copy":{"path","dos_path","machine_class","drive_entries","boot_sector","boot_image"},
+    // or "end" and "failure" for a run without a copy.
+    void exit(const vpc::virtual_pc& pc, int code, const run_outcome* outcome = nullptr);
 
 private:
     line_writer write_;

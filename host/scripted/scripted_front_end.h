@@ -3,6 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <optional>
+#include <ostream>
+#include <string>
 
 #include "host/script/key_script.h"
 #include "host/script/screen_log.h"
@@ -19,7 +23,8 @@ public:
     scripted_front_end& operator=(const scripted_front_end&) = delete;
 
     // Puts the keys that the script types ahead before its first plain key into the buffer,
-    // as if typed before the program started. Call once, before the run.
+    // as if typed before the program started. Call once, inside the run (an <Expect> that is
+    // not met ends it).
     void start(vpc::virtual_pc& pc);
 
     bool wait_for_key(vpc::virtual_pc& pc) override;
@@ -29,8 +34,19 @@ public:
 
     std::size_t keys_left() const { return left_; }
 
+    // After the run: the <Expect>s at the script's end look at the last screen. Gives the code
+    // the run ends with: exit_keys_ran_out when one of them is not met, else code.
+    int finish(const vpc::virtual_pc& pc, int code);
+    // Says on err why the script stopped the run, or warns of keys it left over.
+    void report(const vpc::virtual_pc& pc, int code, std::ostream& err) const;
+
 private:
-    bool next_is_ahead() const { return left_ > 0 && next_->ahead; }
+    // The next key, past the <Expect>s before it.
+    key_script::iterator next_key() const;
+    bool next_is_ahead() const;
+    // Passes the <Expect>s before the next key; false, with the message kept, at the first
+    // that the screen does not show.
+    bool meet_expects(const vpc::screen_cells& screen);
     void deliver(vpc::virtual_pc& pc);
 
     key_script keys_;
@@ -38,6 +54,9 @@ private:
     std::size_t left_;
     screen_log* log_;
     uint32_t ticks_ = 0;
+    std::optional<std::string> unmet_;
+    // Where each key that is in the keyboard buffer, not yet taken, stands in the script.
+    std::deque<std::size_t> in_buffer_;
 };
 
 }  // namespace script

@@ -2,18 +2,22 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <ostream>
 
 #include "host/script/key_script.h"
+#include "host/script/run_outcome.h"
 #include "host/script/screen_log.h"
 #include "host/vpc/machine.h"
 
 namespace script {
 
 // Runs entry on a virtual PC of the machine fed by the keys, writes the log's exit line and
-// gives the exit code; says on err when the keys ran out. log may be null; a line it cannot
+// gives the exit code. Says on err when the script stopped the run or left keys over. log and
+// outcome may be null; outcome receives what the run left behind. A line the log cannot
 // write throws screen_log_error out of the run.
 int run_with_keys(const vpc::machine_config& machine, script::key_script keys,
-                  script::screen_log* log, std::ostream& err, const std::function<void()>& entry);
+                  script::screen_log* log, std::ostream& err, const std::function<void()>& entry,
+                  std::optional<run_outcome>* outcome = nullptr);
 
 }  // namespace script

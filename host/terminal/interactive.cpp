@@ -39,7 +39,8 @@ void use_utf8_locale()
 }  // namespace
 
 int run_interactive(const vpc::machine_config& machine, script::screen_log* log,
-                    std::ostream& err, const std::function<void()>& entry)
+                    std::ostream& err, const std::function<void()>& entry,
+                    std::optional<script::run_outcome>* outcome)
 {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         return refuse(err, "standard input and output are not a terminal");
@@ -70,8 +71,12 @@ int run_interactive(const vpc::machine_config& machine, script::screen_log* log,
 
     signals.forget_restore();
     term.close();
+    const script::run_outcome left =
+        log || outcome ? script::outcome_of(pc, code) : script::run_outcome{};
+    if (outcome)
+        *outcome = left;
     if (log)
-        log->exit(pc, code);
+        log->exit(pc, code, &left);
     return code;
 }
 

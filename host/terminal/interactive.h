@@ -3,8 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <ostream>
 
+#include "host/script/run_outcome.h"
 #include "host/script/screen_log.h"
 #include "host/vpc/machine.h"
 
@@ -12,8 +14,10 @@ namespace terminal {
 
 // Runs entry in the terminal on standard input and output and gives its exit code. When
 // standard input or output is not a terminal of at least 80 x 25, says so on err and gives
-// exit_usage before anything is drawn. log may be null.
+// exit_usage before anything is drawn. log and outcome may be null; outcome receives what
+// the run left behind.
 int run_interactive(const vpc::machine_config& machine, script::screen_log* log,
-                    std::ostream& err, const std::function<void()>& entry);
+                    std::ostream& err, const std::function<void()>& entry,
+                    std::optional<script::run_outcome>* outcome = nullptr);
 
 }  // namespace terminal

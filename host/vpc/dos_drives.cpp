@@ -201,10 +201,21 @@ uint16_t virtual_pc::absolute_read(uint8_t drive_index, uint8_t* buffer, uint16_
 {
     if (drive_index >= drive_letters || !buffer)
         return read_not_ready;
+    const char letter = static_cast<char>('A' + drive_index);
     drive_index = static_cast<uint8_t>(physical_drive(drive_index));
     if (!drives_[drive_index].sectors)
         return read_not_ready;
-    return drives_[drive_index].sectors->read(first_sector, count, buffer);
+    const uint16_t result = drives_[drive_index].sectors->read(first_sector, count, buffer);
+    if (result == 0 && first_sector == 0 && count > 0) {
+        sector_zero read;
+        read.drive = letter;
+        const auto& config = machine_.drives[drive_index];
+        if (config && config->image)
+            read.image = config->image->string();
+        std::memcpy(read.bytes.data(), buffer, read.bytes.size());
+        record_.boot_read = std::move(read);
+    }
+    return result;
 }
 
 }  // namespace vpc

@@ -26,6 +26,9 @@ public:
     // Commits what was written: 0, or the DOS error code when it could not be. Called once;
     // the file is gone afterwards either way.
     virtual uint16_t close() = 0;
+    // Why the last call failed or came up short, in host terms ("/home/me/c/DISKMILL.$$$: No
+    // space left on device"); empty when the file cannot tell.
+    virtual std::string host_reason() const { return {}; }
 };
 
 // The files of one drive. Each call gives 0 or the DOS error code; a call that changes the
@@ -41,6 +44,11 @@ public:
     virtual uint16_t get_attributes(const dos_names& path, uint8_t* attributes) = 0;
     virtual uint16_t remove(const dos_names& path) = 0;
     virtual uint16_t rename(const dos_names& from, const dos_names& to) = 0;
+    // Why the last call failed, in host terms ("/home/me/c/DOS: Permission denied"), and the
+    // host path of what the last call that succeeded reached (the file renamed); each empty
+    // when the drive cannot tell.
+    virtual std::string host_reason() const { return {}; }
+    virtual std::string host_path() const { return {}; }
 };
 
 // Absolute sector reads (INT 25h) of a drive's volume, 512 bytes a sector.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <system_error>
@@ -37,11 +38,38 @@ bool sync(int fd)
     return true;
 }
 
-std::string host_path_of(int fd)
+// The host path of an open folder, where the system tells it.
+std::optional<std::string> real_path_of(int fd)
 {
     std::error_code error;
     auto path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
-    return error ? std::string("a folder") : path.string();
+    if (error)
+        return std::nullopt;
+    return path.string();
+}
+
+std::string host_path_of(int fd) { return real_path_of(fd).value_or("a folder"); }
+
+std::string in_folder(int folder, const std::string& name)
+{
+    return host_path_of(folder) + "/" + name;
+}
+
+std::string entry_path(const beneath_entry& entry) { return in_folder(entry.folder.get(), entry.name); }
+
+std::string because(const std::string& path, int error)
+{
+    return path + ": " + std::strerror(error);
+}
+
+// Why a file that DOS cannot change is refused.
+std::string refusal(const std::string& path, const struct stat& info)
+{
+    if (S_ISLNK(info.st_mode) || (S_ISREG(info.st_mode) && info.st_nlink > 1))
+        return path + ": a link, which DOS cannot change";
+    if (!S_ISREG(info.st_mode))
+        return path + ": not a regular file";
+    return because(path, EACCES);
 }
 
 class folder_file : public drive_file {
@@ -51,6 +79,8 @@ public:
     {
     }
 
+    std::string host_reason() const override { return reason_; }
+
     int32_t read(uint8_t* buffer, uint16_t count) override
     {
         const std::size_t wanted = std::min(count, max_transfer);
@@ -59,8 +89,10 @@ public:
             const ssize_t got = ::read(fd_.get(), buffer + done, wanted - done);
             if (got < 0 && errno == EINTR)
                 continue;
-            if (got < 0)
+            if (got < 0) {
+                note(errno);
                 return -static_cast<int32_t>(dos_error_access_denied);
+            }
             if (got == 0)
                 break;
             done += static_cast<std::size_t>(got);
@@ -90,13 +122,17 @@ public:
                                              : 0;
             wanted = static_cast<std::size_t>(std::min<uint64_t>(wanted, overwritten + **budget_));
         }
+        if (wanted < std::min(count, max_transfer))
+            reason_ = host_path_of(fd_.get()) + ": the drive's free_bytes are used up";
         std::size_t done = 0;
         while (done < wanted) {
             const ssize_t put = ::write(fd_.get(), buffer + done, wanted - done);
             if (put < 0 && errno == EINTR)
                 continue;
-            if (put <= 0)
+            if (put <= 0) {
+                note(put < 0 ? errno : ENOSPC);
                 break;
+            }
             done += static_cast<std::size_t>(put);
         }
         const uint64_t end = static_cast<uint64_t>(position) + done;
@@ -110,11 +146,17 @@ public:
         // DOS commits a file when it is closed: what was written is on the disk when the
         // close answers, or the close fails.
         const bool synced = !written_ || sync(fd_.get());
+        if (!synced)
+            note(errno);
         const bool closed = fd_.close();
+        if (synced && !closed)
+            reason_ = std::string("closing the file: ") + std::strerror(errno);
         return synced && closed ? 0 : dos_error_general_failure;
     }
 
 private:
+    void note(int error) { reason_ = because(host_path_of(fd_.get()), error); }
+
     int32_t truncate_at(off_t position, uint64_t size)
     {
         if (static_cast<uint64_t>(position) >= size)
@@ -130,6 +172,7 @@ private:
     bool writable_;
     bool written_ = false;
     std::optional<uint64_t>* budget_;
+    std::string reason_;
 };
 
 }  // namespace
@@ -151,6 +194,26 @@ std::unique_ptr<folder_files> folder_files::open(const std::filesystem::path& fo
 folder_files::folder_files(drive_root root, options given)
     : root_(std::move(root)), options_(std::move(given)), budget_(options_.free_bytes)
 {
+}
+
+void folder_files::begin_call()
+{
+    reason_.clear();
+    reached_.clear();
+}
+
+uint16_t folder_files::failed(uint16_t error, std::string reason)
+{
+    reason_ = std::move(reason);
+    return error;
+}
+
+std::string folder_files::missing_folder(const dos_names& path) const
+{
+    std::string folder = root_.real_path;
+    for (std::size_t i = 0; i + 1 < path.size(); ++i)
+        folder += "/" + path[i];
+    return folder + ": no such folder inside the drive";
 }
 
 void folder_files::lock(int folder)
@@ -190,21 +253,24 @@ uint16_t folder_files::find_locked(const dos_names& path, beneath_entry* entry)
 
 uint16_t folder_files::open_read(const dos_names& path, std::unique_ptr<drive_file>* file)
 {
+    begin_call();
     beneath_entry entry;
     if (const uint16_t error = find_beneath(root_, path, true, &entry))
-        return error;
+        return failed(error, missing_folder(path));
     if (!entry.exists)
-        return dos_error_file_not_found;
+        return failed(dos_error_file_not_found, because(entry_path(entry), ENOENT));
     if (entry.name.empty())
-        return dos_error_access_denied;
+        return failed(dos_error_access_denied, host_path_of(entry.folder.get()) + ": a folder");
     unique_fd fd(::openat(entry.folder.get(), entry.name.c_str(),
                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
-    if (!fd || ::fstat(fd.get(), &info) != 0)
-        return dos_error_file_not_found;
+    if (!fd || ::fstat(fd.get(), &info) != 0) {
+        const int error = errno;
+        return failed(dos_error_file_not_found, because(entry_path(entry), error));
+    }
     // Checked on the file that was opened: a folder, a pipe or a device is no DOS file.
     if (!S_ISREG(info.st_mode) || (info.st_mode & S_IRUSR) == 0)
-        return dos_error_access_denied;
+        return failed(dos_error_access_denied, refusal(entry_path(entry), info));
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     *file = std::make_unique<folder_file>(std::move(fd), false, &budget_);
     return 0;
@@ -213,27 +279,33 @@ uint16_t folder_files::open_read(const dos_names& path, std::unique_ptr<drive_fi
 uint16_t folder_files::create(const dos_names& path, bool new_only,
                               std::unique_ptr<drive_file>* file)
 {
+    begin_call();
     if (options_.read_only)
-        return dos_error_access_denied;
+        return failed(dos_error_access_denied, root_.real_path + ": the drive is mapped read-only");
     beneath_entry entry;
     if (const uint16_t error = find_locked(path, &entry))
-        return error;
-    if (entry.name.empty() || !folder_writable(entry.folder.get()))
-        return dos_error_access_denied;
+        return failed(error, missing_folder(path));
+    if (entry.name.empty())
+        return failed(dos_error_access_denied, host_path_of(entry.folder.get()) + ": a folder");
+    if (!folder_writable(entry.folder.get()))
+        return failed(dos_error_access_denied, because(host_path_of(entry.folder.get()), EACCES));
 
     if (entry.exists) {
         if (new_only)
             return dos_error_file_exists;
         if (!plain_file(entry.info) || !owner_may_write(entry.info))
-            return dos_error_access_denied;
+            return failed(dos_error_access_denied,
+                          refusal(entry_path(entry), entry.info));
         unique_fd fd(::openat(entry.folder.get(), entry.name.c_str(),
                               O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat info {};
         // The file opened must be the one checked, still with one name.
         if (!fd || ::fstat(fd.get(), &info) != 0 || info.st_ino != entry.info.st_ino ||
             info.st_dev != entry.info.st_dev || !plain_file(info) ||
-            ::ftruncate(fd.get(), 0) != 0)
-            return dos_error_access_denied;
+            ::ftruncate(fd.get(), 0) != 0) {
+            const int error = fd && errno != 0 ? errno : EACCES;
+            return failed(dos_error_access_denied, because(entry_path(entry), error));
+        }
         ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
         if (budget_)
             *budget_ += static_cast<uint64_t>(info.st_size);
@@ -244,11 +316,16 @@ uint16_t folder_files::create(const dos_names& path, bool new_only,
     const std::string name = dos_upper(entry.name);
     unique_fd fd(::openat(entry.folder.get(), name.c_str(),
                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!fd)
-        return errno == EEXIST && new_only ? dos_error_file_exists : dos_error_access_denied;
+    if (!fd) {
+        const int error = errno;
+        if (error == EEXIST && new_only)
+            return dos_error_file_exists;
+        return failed(dos_error_access_denied, because(in_folder(entry.folder.get(), name), error));
+    }
     if (!sync(entry.folder.get())) {
+        const int error = errno;
         ::unlinkat(entry.folder.get(), name.c_str(), 0);
-        return dos_error_general_failure;
+        return failed(dos_error_general_failure, because(host_path_of(entry.folder.get()), error));
     }
     *file = std::make_unique<folder_file>(std::move(fd), true, &budget_);
     return 0;
@@ -256,6 +333,7 @@ uint16_t folder_files::create(const dos_names& path, bool new_only,
 
 uint16_t folder_files::get_attributes(const dos_names& path, uint8_t* attributes)
 {
+    begin_call();
     beneath_entry entry;
     if (const uint16_t error = find_beneath(root_, path, false, &entry))
         return error;
@@ -276,6 +354,7 @@ uint16_t folder_files::get_attributes(const dos_names& path, uint8_t* attributes
 
 uint16_t folder_files::remove(const dos_names& path)
 {
+    begin_call();
     if (options_.read_only)
         return dos_error_access_denied;
     beneath_entry entry;
@@ -295,24 +374,34 @@ uint16_t folder_files::remove(const dos_names& path)
 
 uint16_t folder_files::rename(const dos_names& from_path, const dos_names& to_path)
 {
+    begin_call();
     if (options_.read_only)
-        return dos_error_access_denied;
+        return failed(dos_error_access_denied, root_.real_path + ": the drive is mapped read-only");
     beneath_entry from;
     if (const uint16_t error = find_locked(from_path, &from))
-        return error;
+        return failed(error, missing_folder(from_path));
     if (!from.exists)
-        return dos_error_file_not_found;
+        return failed(dos_error_file_not_found, because(entry_path(from), ENOENT));
     beneath_entry to;
     if (const uint16_t error = find_locked(to_path, &to))
-        return error == dos_error_file_not_found ? dos_error_access_denied : error;
+        return failed(error == dos_error_file_not_found ? dos_error_access_denied : error,
+                      missing_folder(to_path));
     // The new name as it is created. Only an entry of exactly that name stops the rename: one
     // that differs in case keeps its own name and is left alone.
     const std::string new_name = dos_upper(to.name);
     const bool is_file = plain_file(from.info);
     if (from.name.empty() || to.name.empty() || (to.exists && to.name == new_name) ||
         !(is_file || S_ISDIR(from.info.st_mode)) || (is_file && !owner_may_write(from.info)) ||
-        !folder_writable(from.folder.get()) || !folder_writable(to.folder.get()))
-        return dos_error_access_denied;
+        !folder_writable(from.folder.get()) || !folder_writable(to.folder.get())) {
+        std::string reason = because(host_path_of(to.folder.get()), EACCES);
+        if (to.exists && to.name == new_name)
+            reason = because(in_folder(to.folder.get(), new_name), EEXIST);
+        else if (!folder_writable(from.folder.get()))
+            reason = because(host_path_of(from.folder.get()), EACCES);
+        else if (folder_writable(to.folder.get()))
+            reason = refusal(in_folder(from.folder.get(), from.name), from.info);
+        return failed(dos_error_access_denied, std::move(reason));
+    }
 
     struct stat to_folder {};
     ::fstat(to.folder.get(), &to_folder);
@@ -339,12 +428,16 @@ uint16_t folder_files::rename(const dos_names& from_path, const dos_names& to_pa
         // A file system that cannot refuse to replace: check, then rename.
         struct stat taken {};
         if (::fstatat(to.folder.get(), new_name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
-            return dos_error_access_denied;
+            return failed(dos_error_access_denied, because(in_folder(to.folder.get(), new_name), EEXIST));
         result = ::renameat(from.folder.get(), from.name.c_str(), to.folder.get(),
                             new_name.c_str());
     }
-    if (result != 0)
-        return errno == EXDEV ? dos_error_not_same_device : dos_error_access_denied;
+    if (result != 0) {
+        const int error = errno;
+        return failed(error == EXDEV ? dos_error_not_same_device : dos_error_access_denied,
+                      because(in_folder(from.folder.get(), from.name) + " -> " +
+                                  in_folder(to.folder.get(), new_name), error));
+    }
 
     struct stat from_folder {};
     ::fstat(from.folder.get(), &from_folder);
@@ -355,7 +448,13 @@ uint16_t folder_files::rename(const dos_names& from_path, const dos_names& to_pa
     const bool one_folder =
         from_folder.st_dev == to_folder.st_dev && from_folder.st_ino == to_folder.st_ino;
     const bool synced = sync(to.folder.get()) && (one_folder || sync(from.folder.get()));
-    return synced ? 0 : dos_error_general_failure;
+    if (!synced) {
+        const int error = errno;
+        return failed(dos_error_general_failure, because(host_path_of(to.folder.get()), error));
+    }
+    if (const auto folder = real_path_of(to.folder.get()))
+        reached_ = *folder + "/" + new_name;
+    return 0;
 }
 
 }  // namespace vpc

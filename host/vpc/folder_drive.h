@@ -42,6 +42,8 @@ public:
     uint16_t get_attributes(const dos_names& path, uint8_t* attributes) override;
     uint16_t remove(const dos_names& path) override;
     uint16_t rename(const dos_names& from, const dos_names& to) override;
+    std::string host_reason() const override { return reason_; }
+    std::string host_path() const override { return reached_; }
 
 private:
     folder_files(drive_root root, options given);
@@ -50,6 +52,11 @@ private:
     // followed again, since the folder may have changed while the run waited.
     uint16_t find_locked(const dos_names& path, beneath_entry* entry);
     void lock(int folder);
+    // Starts a call: nothing reached, no reason yet.
+    void begin_call();
+    uint16_t failed(uint16_t error, std::string reason);
+    // The reason for a path that does not lead where it should: its folder, as the names go.
+    std::string missing_folder(const dos_names& path) const;
 
     // The mode and owner of a file renamed away from a name in a folder: a file renamed to that
     // name later in the run takes them, so a copy that replaces another keeps its permissions.
@@ -65,6 +72,8 @@ private:
     std::optional<uint64_t> budget_;
     std::map<std::pair<dev_t, ino_t>, unique_fd> locks_;
     std::map<name_in_folder, kept_mode> renamed_away_;
+    std::string reason_;
+    std::string reached_;
 };
 
 }  // namespace vpc

@@ -20,6 +20,8 @@ void virtual_pc::push_key(keystroke key) { keyboard_.push_back(key); }
 
 keystroke virtual_pc::read_keystroke()
 {
+    screen_at_key_ = screen_;
+    asked_for_key_ = true;
     while (keyboard_.empty()) {
         if (!front_.wait_for_key(*this))
             throw program_exit{exit_keys_ran_out};

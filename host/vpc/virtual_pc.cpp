@@ -25,7 +25,8 @@ int letter_index(char letter)
 
 virtual_pc::virtual_pc(machine_config machine, front_end& front)
     : machine_(std::move(machine)), front_(front), memory_left_(machine_.free_memory),
-      drives_(machine_.drives.size()), files_(handle_table_size - first_file_handle)
+      drives_(machine_.drives.size()), files_(handle_table_size - first_file_handle),
+      file_paths_(files_.size())
 {
     for (std::size_t i = 0; i < machine_.drives.size(); ++i) {
         const auto& config = machine_.drives[i];

@@ -13,6 +13,7 @@
 #include "host/vpc/drive_files.h"
 #include "host/vpc/front_end.h"
 #include "host/vpc/machine.h"
+#include "host/vpc/run_record.h"
 
 namespace vpc {
 
@@ -23,6 +24,8 @@ struct cell {
     uint8_t ch = ' ';
     uint8_t attr = 7;
 };
+
+using screen_cells = std::array<std::array<cell, screen_columns>, screen_rows>;
 
 struct keystroke {
     uint8_t ascii = 0;
@@ -42,6 +45,13 @@ public:
 
     // ---- screen, as a front end or a test sees it
     const cell& at(int row, int column) const { return screen_[row][column]; }
+    const screen_cells& screen() const { return screen_; }
+    // The screen as it stood when the program last asked for a keystroke, and whether it ever
+    // did: many ends clear the screen after the key that chose them.
+    const screen_cells& screen_at_last_key() const { return screen_at_key_; }
+    bool asked_for_key() const { return asked_for_key_; }
+    // What the run did, in host terms.
+    const run_record& record() const { return record_; }
     int cursor_row() const { return cursor_row_; }
     int cursor_column() const { return cursor_column_; }
     uint32_t beeps() const { return beeps_; }
@@ -106,10 +116,22 @@ private:
     const drive_config* mapped_drive(uint8_t drive_number, int* index) const;
     int physical_drive(int index) const { return index == 1 && phantom_b_ ? 0 : index; }
     int16_t free_handle() const;   // -1 when every handle is taken
+    // Keeps why a file service on path failed ("could not be created"), with the drive's reason.
+    void note_failure(const std::string& path, const char* what, const std::string& reason);
+    // The DOS path an open file's handle was opened by.
+    const std::string& path_of(int16_t handle) const;
+    // Whether the run created the file at path; it is no longer its own once forgotten.
+    bool forget_created(const char* path);
 
     machine_config machine_;
     front_end& front_;
-    std::array<std::array<cell, screen_columns>, screen_rows> screen_{};
+    screen_cells screen_{};
+    screen_cells screen_at_key_{};
+    bool asked_for_key_ = false;
+    run_record record_;
+    // The DOS paths the run created files under, as parsed, until they are renamed.
+    std::vector<std::string> created_;
+    std::string last_reason_;   // of the last path that led to no drive's files, or the drive's
     int cursor_row_ = 0;
     int cursor_column_ = 0;
     uint32_t beeps_ = 0;
@@ -123,6 +145,7 @@ private:
     std::vector<drive_state> drives_;
     // Declared after the drives, so that open files go first.
     std::vector<std::unique_ptr<drive_file>> files_;
+    std::vector<std::string> file_paths_;   // the DOS path each open file was opened by
 };
 
 }  // namespace vpc

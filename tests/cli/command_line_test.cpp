@@ -94,11 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
         usage_case{{"--machine", "pdp-11", "--keys", "Y"}, "--machine pdp-11: neither a built-in machine"},
         usage_case{{"--machine", "$DIR/bad.toml", "--keys", "Y"}, "bad.toml: model_byte: must be an integer"},
         usage_case{{"--drive", "A", "--keys", "Y"}, "--drive A: must be L=PATH"},
-        usage_case{{"--drive", "1=$DIR", "--keys", "Y"}, "must be L=PATH with a drive letter"},
+        usage_case{{"--drive", "1=$DIR", "--keys", "Y"}, "with a drive letter A to Z"},
+        usage_case{{"--drive", "A:$DIR", "--keys", "Y"}, "must be L=PATH (or L:=PATH)"},
+        usage_case{{"--drive", "A:=", "--keys", "Y"}, "must be L=PATH (or L:=PATH)"},
         usage_case{{"--drive", "AB=$DIR", "--keys", "Y"}, "must be L=PATH"},
         usage_case{{"--drive", "A=$DIR/none", "--keys", "Y"}, "none does not exist"},
         usage_case{{"--drive", "A=/dev/null", "--keys", "Y"}, "neither a folder, a regular file nor a block device"},
         usage_case{{"--drive", "a=$DIR", "--drive", "A=$DIR", "--keys", "Y"}, "drive A: is given twice"},
+        usage_case{{"--drive", "a:=$DIR", "--drive", "A=$DIR", "--keys", "Y"}, "drive A: is given twice"},
         usage_case{{"--keys", "Y<Enterr>"}, "--keys: line 1, column 2: unknown key <Enterr>"},
         usage_case{{"--keys-file", "$DIR/keys.txt"}, "keys.txt: line 1, column 2: unknown key <Nope>"},
         usage_case{{"--keys-file", "$DIR/missing.txt"}, "missing.txt: cannot be read"},
@@ -125,6 +128,36 @@ TEST(command_line, help_lists_the_options_and_the_builtin_machines)
     for (const char* word : {"--machine", "--drive", "--keys", "--keys-file", "--screen-log",
                              "--version", "xt", "at", "ps2-30", "ps2-80"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+TEST(command_line, help_says_what_drives_a_run_gets_and_lists_the_key_names)
+{
+    const result r = run({"--help"});
+    for (const char* text : {"--quiet", "A: and C: are both the\ncurrent folder and C: is the current drive",
+                             "<Enter>", "<F12>", "<Break>", "<Alt-A> to <Alt-Z>", "<Ahead>",
+                             "<Expect \"TEXT\">", "\"Key scripts\""})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text;
+}
+
+// As DOS users write them: a drive letter with its colon, names in any case.
+TEST(command_line, takes_dos_habits)
+{
+    test::temp_dir dir;
+    const fs::path folder = dir.make_dir("folder");
+    const auto call = cli::parse_command_line(
+        {"--machine", "PS2-30", "--drive", "b:=" + folder.string(), "--drive", "C:=" + folder.string(),
+         "--keys", "Y"},
+        std::cout);
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->machine.name, "ps2-30");
+    EXPECT_EQ(call->machine.model_byte, 0xFA);
+    for (int index : {1, 2}) {
+        ASSERT_TRUE(call->machine.drives[index]) << index;
+        EXPECT_EQ(call->machine.drives[index]->folder, std::optional<fs::path>(folder)) << index;
+    }
+    EXPECT_FALSE(call->machine.drives[0]);
+    for (const char* name : {"AT", "Xt", "ps2-80"})
+        EXPECT_TRUE(cli::parse_command_line({"--machine", name, "--keys", "Y"}, std::cout)) << name;
 }
 
 TEST(command_line, version_prints_the_name_and_the_version)
@@ -205,7 +238,8 @@ TEST(command_line, keys_running_out_ends_with_code_3_and_says_so)
     const fs::path log = dir.path() / "screen.jsonl";
     const result r = run({"--keys", "ab", "--screen-log", log.string()});
     EXPECT_EQ(r.code, 3);
-    EXPECT_EQ(r.err, "diskmill-setup: key script ended while waiting for a key\n");
+    EXPECT_EQ(r.err, "diskmill-setup: key script ended (line 1, column 3) while waiting for a key\n"
+                     "diskmill-setup: no copy written, exit code 3: the key script stopped the run\n");
     const auto written = lines(test::read_file(log));
     ASSERT_EQ(written.size(), 3u);
     EXPECT_EQ(nlohmann::json::parse(written[0])["key"], "a");
@@ -216,7 +250,7 @@ TEST(command_line, keys_running_out_ends_with_code_3_and_says_so)
 
 TEST(command_line, gives_the_programs_exit_code_and_logs_to_standard_output)
 {
-    const result r = run({"--keys", "<Esc>", "--screen-log", "-"}, [] {
+    const result r = run({"--keys", "<Esc>", "--screen-log", "-", "--quiet"}, [] {
         bios_read_keystroke();
         dos_exit(1);
     });

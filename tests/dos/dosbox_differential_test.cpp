@@ -296,6 +296,10 @@ std::vector<dos_case> cases()
         {"explicit_table_with_a_typed_port",
          at_port + "3e0<Enter>" + after_port + "N<Enter>  "},
         {"escape_at_the_welcome_screen", "<Esc>"},
+        // DMSETUP reads <Expect> and passes it over; met, the runs are the same.
+        {"expects_at_the_questions",
+         "<Expect \"Press any key to continue\"> <Expect \"source drive\"><Enter>\n"
+         "<Expect \"destination drive\"><Enter><Expect \"Is this correct?\">Y" + to_the_end},
         {"refused_keys_ring_the_bell", welcome + "<Enter><Enter>X7Y" + "Nq" + "N<Enter>  "},
         {"ctrl_break_at_the_source", welcome + "A<Break>"},
         {"keys_run_out_at_a_question", welcome + "<Enter>"},

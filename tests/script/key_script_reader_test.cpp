@@ -32,12 +32,28 @@ int16_t read_chunk(void* context, uint8_t* buffer, uint16_t count)
     return static_cast<int16_t>(n);
 }
 
-// The script as the host parser sees it: one line per key, or the error.
+std::string hex_bytes(const uint8_t* bytes, std::size_t length)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < length; ++i)
+        out += std::string{hex[bytes[i] >> 4], hex[bytes[i] & 0xF]};
+    return out;
+}
+
+// The script as the host parser sees it: one line per key or <Expect>, or the error.
 std::string host_reading(const std::string& script)
 {
     try {
         std::string out;
-        for (const script::key_item& item : script::parse_key_script(script)) {
+        const script::key_script keys = script::parse_key_script(script);
+        for (const script::key_item& item : keys) {
+            if (item.expect) {
+                out += "expect " +
+                       hex_bytes(reinterpret_cast<const uint8_t*>(item.expect->data()), item.expect->size()) +
+                       " at " + keys.position(item.at) + "\n";
+                continue;
+            }
             out += std::to_string(item.key.ascii) + "/" + std::to_string(item.key.scan) +
                    (item.key.sets_break ? " break" : "") + (item.ahead ? " ahead" : "") + " " +
                    std::string(item.label) + "\n";
@@ -61,6 +77,11 @@ std::string reader_reading(const std::string& script, std::size_t chunk)
             return out;
         case keys::script_step::error:
             return std::string("error: ") + reader.message;
+        case keys::script_step::expect:
+            out += "expect " + hex_bytes(reader.expect.text, reader.expect.length) + " at line " +
+                   std::to_string(reader.expect.line) + ", column " +
+                   std::to_string(reader.expect.column) + "\n";
+            break;
         case keys::script_step::key:
             out += std::to_string(key.ascii) + "/" + std::to_string(key.scan) +
                    (key.break_key ? " break" : "") + (key.ahead ? " ahead" : "") + " " +
@@ -113,6 +134,22 @@ std::vector<reader_case> reader_cases()
         {"a surrogate", "\xED\xA0\x80"},
         {"NUL", std::string("a\0b", 3)},
         {"columns count characters", "\xC3\xA9\xC3\xA9<Bad>"},
+        {"expect", "Y<Expect \"Copied to\">\n<expect \"a <b> \"c\" \xE2\x96\x88\"><Enter><Bad>"},
+        {"expect nothing", "<Expect \"\">x"},
+        {"expect before a key typed ahead", "a<Expect \"A\"><Ahead>b"},
+        {"expect after ahead", "<Ahead><Expect \"A\">b"},
+        {"expect unclosed at the end", "<Expect \"abc"},
+        {"expect unclosed at a line end", "<Expect \"abc\n\">"},
+        {"expect closed on the next line only", "<Expect \"ab\r\">"},
+        {"expect without a quote", "<Expect abc>"},
+        {"expect not in code page 437", "<Expect \"a\xE2\x82\xAC\">"},
+        {"expect malformed UTF-8", "<Expect \"a\xC3(\">"},
+        {"expect UTF-8 cut by the close", "<Expect \"\xC3\">"},
+        {"expect a control character", "<Expect \"a\tb\">"},
+        {"expect a whole row", "<Expect \"" + std::string(80, 'x') + "\">y"},
+        {"expect more than a row", "<Expect \"" + std::string(81, 'x') + "\">"},
+        {"expect more than a row of glyphs", "<Expect \"" + [] { std::string t; for (int i = 0; i < 90; ++i) t += "\xE2\x96\x88"; return t; }() + "\">"},
+        {"expect a fault after a long text", "<Expect \"" + std::string(400, 'x') + "\xFF\">"},
     };
     std::string ascii;
     for (int c = 1; c < 0x80; ++c)

@@ -8,7 +8,9 @@
 #include "host/script/key_script.h"
 #include "host/script/screen_log.h"
 #include "host/scripted/scripted_front_end.h"
+#include "host/scripted/scripted_run.h"
 #include "host/vpc/run.h"
+#include "pc/pc.h"
 
 namespace {
 
@@ -137,6 +139,115 @@ TEST(screen_log, writes_one_json_line_with_the_whole_screen)
     EXPECT_EQ(code_points(line["rows"][24].get<std::string>()).back(), U'\u2588');
     EXPECT_EQ(line["attrs"][3].get<std::string>().substr(18, 10), "071f700e0e");
     EXPECT_EQ(line["attrs"][24].get<std::string>().substr(156), "07cf");
+}
+
+}  // namespace
+
+namespace {
+
+// An entry that shows each line of its page, then takes a key, page after page.
+struct paged_entry {
+    std::vector<std::vector<std::string>> pages;
+
+    void operator()() const
+    {
+        for (const auto& page : pages) {
+            bios_clear_window(0, 0, 24, 79, 7);
+            bios_set_cursor(0, 0);
+            for (const std::string& line : page) {
+                dos_write_stdout(line.data(), static_cast<uint16_t>(line.size()));
+                dos_write_stdout("\r\n", 2);
+            }
+            bios_read_keystroke();
+        }
+        dos_exit(0);
+    }
+};
+
+const paged_entry two_questions{{{"First page", "Name the drive:"}, {"", "Is this right? (Y or N)", "", ""}}};
+
+struct scripted_result {
+    int code;
+    std::string err;
+};
+
+scripted_result run_script(const std::string& keys, const paged_entry& entry = two_questions)
+{
+    std::ostringstream err;
+    const int code = script::run_with_keys(vpc::machine_config{}, script::parse_key_script(keys),
+                                           nullptr, err, entry);
+    return {code, err.str()};
+}
+
+TEST(key_script_expect, lets_the_run_go_on_while_the_screen_shows_the_text)
+{
+    struct expect_case {
+        std::string keys;
+        int code;
+        std::string err;
+    };
+    const expect_case cases[] = {
+        {"<Expect \"Name the drive\">a<Expect \"right? (Y\">y", 0, ""},
+        // Anywhere on the screen, part of a line.
+        {"<Expect \"drive\">a<Expect \"(Y or\">y", 0, ""},
+        {"<Expect \"First\">a<Expect \"First\">y", 3,
+         "diskmill-setup: key script line 1, column 18: <Expect \"First\"> is not on the screen, "
+         "which held:\n  |Is this right? (Y or N)|\n"},
+        // One at the script's end looks at the screen the run ended on.
+        {"ay<Expect \"right\">", 0, ""},
+        {"ay<Expect \"First\">", 3,
+         "diskmill-setup: key script line 1, column 3: <Expect \"First\"> is not on the screen, "
+         "which held:\n  |Is this right? (Y or N)|\n"},
+        // Before a key typed ahead: looked at when that key is typed.
+        {"a<Expect \"Name\"><Ahead>y", 0, ""},
+    };
+    for (const expect_case& c : cases) {
+        const scripted_result r = run_script(c.keys);
+        EXPECT_EQ(r.code, c.code) << c.keys;
+        EXPECT_EQ(r.err, c.err) << c.keys;
+    }
+}
+
+TEST(key_script_expect, counts_no_keys)
+{
+    const script::key_script keys = script::parse_key_script("a<Expect \"x\">\n<expect \"y\">b");
+    EXPECT_EQ(keys.size(), 2u);
+    std::vector<std::string> labels;
+    for (const script::key_item& item : keys)
+        labels.push_back(std::string(item.label) + (item.expect ? " expects " + *item.expect : "") +
+                         " at " + keys.position(item.at));
+    EXPECT_EQ(labels, (std::vector<std::string>{"a at line 1, column 1",
+                                                "<Expect \"x\"> expects x at line 1, column 2",
+                                                "<expect \"y\"> expects y at line 2, column 1",
+                                                "b at line 2, column 13"}));
+}
+
+TEST(key_script_ending, names_the_question_and_where_the_script_ended)
+{
+    struct ending_case {
+        std::string keys;
+        paged_entry entry;
+        std::string err;
+    };
+    const ending_case cases[] = {
+        // The cursor's row is blank: the last line above it with text is the question.
+        {"a\n", two_questions,
+         "diskmill-setup: key script ended (line 2, column 1) while waiting for a key at: Is "
+         "this right? (Y or N)\n"},
+        {"", paged_entry{{{"   Press a key   "}}},
+         "diskmill-setup: key script ended (line 1, column 1) while waiting for a key at: Press "
+         "a key\n"},
+        {"", paged_entry{{{}}},
+         "diskmill-setup: key script ended (line 1, column 1) while waiting for a key\n"},
+        {"ayx\n<Enter>", two_questions,
+         "diskmill-setup: warning: 2 keys of the key script left over, from line 1, column 3\n"},
+        {"ay<Expect \"right\">\n<Ahead>x", two_questions,
+         "diskmill-setup: warning: 1 key of the key script left over, from line 2, column 8\n"},
+    };
+    for (const ending_case& c : cases) {
+        const scripted_result r = run_script(c.keys, c.entry);
+        EXPECT_EQ(r.err, c.err) << c.keys;
+    }
 }
 
 }  // namespace

@@ -124,6 +124,11 @@ TEST_F(interactive_run, eight_colour_terminal_shows_bright_as_bold_and_esc_quits
     pane.send_keys("Escape");
     EXPECT_TRUE(pane.wait_for("EXIT=0")) << pane.text();
     expect_terminal_restored(pane);
+    // The outcome is said on the shell's screen, once the run's is gone.
+    EXPECT_NE(pane.text().find("diskmill-setup: no copy written, exit code 0: left with Esc at the "
+                               "welcome screen"),
+              std::string::npos)
+        << pane.text();
 }
 
 TEST_F(interactive_run, typed_answer_is_echoed_and_ctrl_c_ends_the_run_with_code_1)

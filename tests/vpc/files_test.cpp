@@ -1,11 +1,13 @@
 // DOS files: handles, binary transfers, read-only rules, the free space budget, delete and
 // rename.
 #include <atomic>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 
+#include "pc/pc.h"
 #include "tests/vpc/fixture.h"
 
 namespace {
@@ -355,6 +357,68 @@ TEST_F(files, a_second_writer_of_a_folder_waits_for_the_first)
     second.join();
     EXPECT_TRUE(created);
     EXPECT_EQ(other_front.notices, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// What the run leaves behind is a file it created itself and then renamed into place.
+TEST_F(files, the_record_keeps_the_file_the_run_put_in_place)
+{
+    c_root.write("MINE.TXT", "the user's");
+    start();
+    const auto placed = [&] { return pc->record().placed ? pc->record().placed->dos_path : "none"; };
+
+    EXPECT_EQ(pc->rename("C:\\MINE.TXT", "C:\\OTHER.TXT"), 0);
+    EXPECT_EQ(placed(), "none");
+    ASSERT_EQ(put("C:\\NEW.$$$", "copy"), 4);
+    EXPECT_EQ(placed(), "none");
+    ASSERT_EQ(pc->rename("c:\\new.$$$", "C:\\COPY.COM"), 0);
+    EXPECT_EQ(placed(), "C:\\COPY.COM");
+    EXPECT_EQ(pc->record().placed->host_path, (fs::canonical(c_root.path()) / "COPY.COM").string());
+    ASSERT_EQ(pc->rename("C:\\COPY.COM", "C:\\AWAY.COM"), 0);
+    EXPECT_EQ(placed(), "none");
+
+    // One created and deleted again is not the run's when the user's file comes by that name.
+    ASSERT_EQ(put("C:\\TEMP.$$$", "x"), 1);
+    ASSERT_EQ(pc->remove("C:\\TEMP.$$$"), 0);
+    ASSERT_EQ(pc->rename("C:\\OTHER.TXT", "C:\\TEMP.$$$"), 0);
+    ASSERT_EQ(pc->rename("C:\\TEMP.$$$", "C:\\BACK.TXT"), 0);
+    EXPECT_EQ(placed(), "none");
+}
+
+TEST_F(files, the_record_keeps_why_the_last_service_failed)
+{
+    c_root.make_dir("LOCKED");
+    fs::permissions(c_root.path() / "LOCKED", fs::perms::owner_read | fs::perms::owner_exec);
+    start();
+    const std::string root = fs::canonical(c_root.path()).string();
+    struct reason_case {
+        std::function<void()> call;
+        std::string failure;
+    };
+    const reason_case cases[] = {
+        {[&] { pc->open_read("C:\\NONE.TXT"); },
+         "C:\\NONE.TXT could not be opened: " + root + "/NONE.TXT: No such file or directory"},
+        {[&] { pc->create("C:\\LOCKED\\X.TXT"); },
+         "C:\\LOCKED\\X.TXT could not be created: " + root + "/LOCKED: Permission denied"},
+        {[&] { pc->create("C:\\NOPE\\X.TXT"); },
+         "C:\\NOPE\\X.TXT could not be created: " + root + "/NOPE: no such folder inside the drive"},
+        {[&] { pc->create("B:\\X.TXT"); }, "B:\\X.TXT could not be created: drive B: is not mapped"},
+        {[&] { pc->rename("C:\\NONE.TXT", "C:\\X.TXT"); },
+         "C:\\NONE.TXT could not be renamed to C:\\X.TXT: " + root + "/NONE.TXT: No such file or directory"},
+    };
+    for (const reason_case& c : cases) {
+        c.call();
+        ASSERT_TRUE(pc->record().failure);
+        EXPECT_EQ(*pc->record().failure, c.failure);
+    }
+    // A name that is taken is what create-new is asked to tell, not a failure.
+    c_root.write("TAKEN.TXT", "t");
+    EXPECT_EQ(pc->create_new("C:\\TAKEN.TXT"), -dos_error_file_exists);
+    EXPECT_EQ(*pc->record().failure, cases[4].failure);
+    fs::permissions(c_root.path() / "LOCKED", fs::perms::owner_all);
 }
 
 }  // namespace

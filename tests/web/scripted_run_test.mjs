@@ -24,6 +24,17 @@ device_type = 7
 [[diskettes]]
 `;
 
+// The copy's host path in the log's exit event is where each run keeps its drives: the rest of
+// the log must be the same.
+function withoutHostPaths(log) {
+  return log.split('\n').map((line) => {
+    if (!line.includes('"event":"exit"')) return line;
+    const event = JSON.parse(line);
+    if (event.copy) event.copy.path = 'C:';
+    return JSON.stringify(event);
+  }).join('\n');
+}
+
 async function finishedRun(page, count) {
   await page.waitForFunction(
     (n) => document.body.dataset.runCount === String(n) && document.body.dataset.run === 'ended',
@@ -42,7 +53,8 @@ await browserTest('scripted run', async ({ site, browser }) => {
 
   const first = await finishedRun(page, 1);
   assert.equal(first.code, '0');
-  assert.equal(first.log, native.log);
+  assert.equal(withoutHostPaths(first.log), withoutHostPaths(native.log));
+  assert.match(first.log.split('\n').at(-2), /"copy":\{"path":"[^"]*DISKMILL\.COM","dos_path":"C:\\\\DISKMILL\.COM"/);
   assert.deepEqual(first.downloads, ['DISKMILL.COM']);
   const copy = await page.evaluate(() => window.diskmillPage.lastWritten('/run/drives/C/DISKMILL.COM'));
   assert.ok(Buffer.from(copy).equals(native.copy), 'the copy differs from the native run\'s');
@@ -69,7 +81,7 @@ await browserTest('scripted run', async ({ site, browser }) => {
   await (await page.$('#machine-file')).uploadFile(upload);
   const onFile = await finishedRun(page, 3);
   assert.equal(onFile.code, String(nativeOnFile.code));
-  assert.equal(onFile.log, nativeOnFile.log);
+  assert.equal(withoutHostPaths(onFile.log), withoutHostPaths(nativeOnFile.log));
   assert.notEqual(onFile.log, first.log);
 
   // A disk image on A: answers the boot sector capture's sector reads: the copy's boot slot
