@@ -17,6 +17,9 @@ set(section "")
 foreach(line IN LISTS lines)
   if(line MATCHES "^[A-Z][A-Za-z -]*:$")
     set(section "${line}")
+  elseif(NOT line MATCHES "^  ")
+    # A line of text or an empty one ends the section.
+    set(section "")
   elseif(section STREQUAL "Options:" AND line MATCHES "^  (-[^ ]+)")
     # "-h,--help" names one option twice.
     string(REPLACE "," ";" names "${CMAKE_MATCH_1}")
