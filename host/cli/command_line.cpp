@@ -11,6 +11,7 @@
 #include "host/cli/scripted_run.h"
 #include "host/cli/usage_error.h"
 #include "host/common/bounded_file.h"
+#include "host/fat/mount.h"
 #include "host/script/log_file.h"
 #include "host/terminal/interactive.h"
 #include "installer/sequence.h"
@@ -73,18 +74,45 @@ machine_file choose_machine(const std::optional<std::string>& name)
     return load_machine_file(*name);
 }
 
-// --drive L=PATH: the whole drive L becomes the folder or the image at PATH.
+// The path of --drive L=PATH[,OPTION...] and its option words. A path that holds a comma
+// is taken whole when it exists.
+std::pair<fs::path, std::vector<std::string>> split_drive_value(const std::string& value)
+{
+    std::error_code error;
+    const std::size_t comma = value.find(',');
+    if (comma == std::string::npos || fs::exists(fs::symlink_status(value, error)))
+        return {value, {}};
+    std::vector<std::string> words;
+    std::size_t start = comma + 1;
+    for (;;) {
+        const std::size_t end = value.find(',', start);
+        words.push_back(value.substr(start, end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return {value.substr(0, comma), words};
+}
+
+// --drive L=PATH[,OPTION...]: the whole drive L becomes the folder or the image at PATH.
 void map_drive(const std::string& mapping, vpc::machine_config& machine, std::array<bool, 26>& given)
 {
     const std::string option = "--drive " + mapping;
     if (mapping.size() < 3 || mapping[1] != '=' || !std::isalpha(static_cast<unsigned char>(mapping[0])))
-        throw usage_error(option + ": must be L=PATH with a drive letter A to Z");
+        throw usage_error(option + ": must be L=PATH with a drive letter A to Z, options after the path (,ro ,part=N)");
     const int index = std::toupper(static_cast<unsigned char>(mapping[0])) - 'A';
     if (given[index])
         throw usage_error(option + ": drive " + letter_of(index) + ": is given twice");
     given[index] = true;
 
-    const fs::path path = mapping.substr(2);
+    const auto [path, words] = split_drive_value(mapping.substr(2));
+    if (path.empty())
+        throw usage_error(option + ": the path is missing");
+    fat::mount_options mount;
+    for (const std::string& word : words) {
+        if (const auto problem = fat::parse_mount_option(word, &mount))
+            throw usage_error(option + ": " + *problem);
+    }
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     vpc::drive_config drive;
@@ -97,6 +125,10 @@ void map_drive(const std::string& mapping, vpc::machine_config& machine, std::ar
     else
         throw usage_error(option + ": " + path.string() +
                           " is neither a folder, a regular file nor a block device");
+    if (drive.folder && mount.partition)
+        throw usage_error(option + ": " + path.string() + " is a folder, which has no partitions");
+    drive.read_only = mount.read_only;
+    drive.partition = mount.partition;
     machine.drives[index] = std::move(drive);
 }
 
@@ -185,8 +217,9 @@ std::optional<invocation> parse_command_line(const std::vector<std::string>& arg
         ->type_name("NAME|FILE");
     app.add_option("--drive", given.drives,
                    "DOS drive L: is the host folder PATH, or the disk image or block device "
-                   "PATH; repeatable")
-        ->type_name("L=PATH")
+                   "PATH (its FAT volume's files, or its sectors only); options: ro "
+                   "(write-protected), part=N (partition N of a hard-disk image); repeatable")
+        ->type_name("L=PATH[,ro][,part=N]")
         ->allow_extra_args(false)
         ->take_all();
     CLI::Option* keys =

@@ -1,6 +1,6 @@
 // The command line of diskmill-setup:
 //
-//   diskmill-setup [--machine NAME|FILE] [--drive L=PATH]... [--keys KEYS | --keys-file FILE]
+//   diskmill-setup [--machine NAME|FILE] [--drive L=PATH[,ro][,part=N]]... [--keys KEYS | --keys-file FILE]
 //                  [--screen-log FILE] [--help] [--version]
 #pragma once
 

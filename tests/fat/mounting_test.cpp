@@ -126,9 +126,10 @@ TEST_F(mounting, two_partitions_of_one_image_are_two_drives_at_once)
         }
         std::string back;
         EXPECT_EQ(get(*c.files, "D0", &back), dos_error_file_not_found);
+        // A second drive on C:'s partition is C: under another letter.
         const fat::mount_result again = images.mount(image, part(1));
-        EXPECT_FALSE(again.drive);
-        EXPECT_NE(again.error.find("already mounted"), std::string::npos) << again.error;
+        ASSERT_TRUE(again.drive) << again.error;
+        EXPECT_EQ(again.drive->files, c.files);
     }
     EXPECT_EQ(fat_test::mtools_read(image, "/C2.DAT", 67584 * 512), std::string(20000, 'c'));
     EXPECT_EQ(fat_test::mtools_read(image, "/D2/FILE.TXT", 49152 * 512), "on d");
