@@ -74,24 +74,31 @@ machine_file choose_machine(const std::optional<std::string>& name)
     return load_machine_file(*name);
 }
 
-// The path of --drive L=PATH[,OPTION...] and its option words. A path that holds a comma
-// is taken whole when it exists.
-std::pair<fs::path, std::vector<std::string>> split_drive_value(const std::string& value)
+// Where the path of --drive L=PATH[,OPTION...] ends. A path may hold commas: the longest
+// part before a comma that exists is the path; when none exists, the part before the first.
+std::size_t drive_path_end(const std::string& value)
 {
-    std::error_code error;
-    const std::size_t comma = value.find(',');
-    if (comma == std::string::npos || fs::exists(fs::symlink_status(value, error)))
-        return {value, {}};
-    std::vector<std::string> words;
-    std::size_t start = comma + 1;
-    for (;;) {
-        const std::size_t end = value.find(',', start);
-        words.push_back(value.substr(start, end - start));
+    for (std::size_t end = value.size(); end > 0;) {
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(value.substr(0, end), error)))
+            return end;
+        end = value.rfind(',', end - 1);
         if (end == std::string::npos)
             break;
-        start = end + 1;
     }
-    return {value.substr(0, comma), words};
+    return std::min(value.find(','), value.size());
+}
+
+std::pair<fs::path, std::vector<std::string>> split_drive_value(const std::string& value)
+{
+    const std::size_t end = drive_path_end(value);
+    std::vector<std::string> words;
+    for (std::size_t start = end; start < value.size();) {
+        const std::size_t next = std::min(value.find(',', start + 1), value.size());
+        words.push_back(value.substr(start + 1, next - start - 1));
+        start = next;
+    }
+    return {value.substr(0, end), words};
 }
 
 // --drive L=PATH[,OPTION...]: the whole drive L becomes the folder or the image at PATH.
