@@ -28,9 +28,9 @@
 #include <vector>
 
 #include "fuzz/memory_diskette.h"
-#include "host/cli/builtin_machines.h"
 #include "host/fat/mount.h"
 #include "host/fat/sector_store.h"
+#include "host/machine/builtin_machines.h"
 #include "host/script/us_keyboard.h"
 #include "host/vpc/front_end.h"
 #include "host/vpc/run.h"
@@ -306,7 +306,7 @@ private:
 vpc::machine_config machine_for(const world& disks, uint8_t machine_byte, uint8_t free_byte,
                                uint8_t neighbours)
 {
-    auto machine = *cli::builtin_machine(machine_kinds[machine_byte & machine_kind_mask]);
+    auto machine = *machines::builtin_machine(machine_kinds[machine_byte & machine_kind_mask]);
     const uint8_t fault = fault_of(machine_byte);
     const auto on = [](std::shared_ptr<fat::raw_file> bytes) { return fat::memory_image("diskette", std::move(bytes)); };
 
@@ -430,7 +430,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         vpc::virtual_pc pc(machine_for(disks, machine_byte, free_byte, neighbours), front);
         code = vpc::run_program(pc, run_installer);
     }
-    if (code != 0 && code != 1 && code != vpc::exit_keys_ran_out)
+    if (code != 0 && code != 1 && code != exit_keys_ran_out)
         violation("exit code " + std::to_string(code));
 
     const fuzz_disk::tree after = disks.picture(one_diskette);

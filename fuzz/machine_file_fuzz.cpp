@@ -15,9 +15,9 @@
 #include <fstream>
 #include <string_view>
 
-#include "host/cli/machine_file.h"
-#include "host/cli/toml_nesting.h"
-#include "host/cli/usage_error.h"
+#include "host/machine/machine_file.h"
+#include "host/machine/toml_nesting.h"
+#include "host/common/usage_error.h"
 #include "host/vpc/front_end.h"
 #include "host/vpc/virtual_pc.h"
 
@@ -69,11 +69,11 @@ std::size_t levels(const toml::node& node)
 
 void check_nesting_scan(std::string_view text)
 {
-    if (cli::line_nested_deeper_than(text, cli::max_toml_nesting))
+    if (machines::line_nested_deeper_than(text, machines::max_toml_nesting))
         return;
     try {
         const toml::table root = toml::parse(text);
-        if (levels(root) - 1 > cli::max_toml_nesting)
+        if (levels(root) - 1 > machines::max_toml_nesting)
             violation("the nesting scan let a deeper document through");
     } catch (const toml::parse_error&) {
     }
@@ -91,10 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     static scratch folder;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     check_nesting_scan(text);
-    cli::machine_file machine;
+    machines::machine_file machine;
     try {
-        machine = cli::parse_machine_file(text, folder.root / "machine.toml");
-    } catch (const cli::usage_error&) {
+        machine = machines::parse_machine_file(text, folder.root / "machine.toml");
+    } catch (const host::usage_error&) {
         return 0;
     }
     for (const auto& drive : machine.machine.drives) {

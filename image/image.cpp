@@ -5,7 +5,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "image/path_field.h"
-#include "installer/exit_codes.h"
+#include "pc/exit_codes.h"
 #include "installer/install_state.h"
 #include "installer/screens.h"
 #include "pc/pc.h"

@@ -8,7 +8,7 @@
 #include "image/boot_capture.h"
 #include "image/image.h"
 #include "image/install.h"
-#include "installer/exit_codes.h"
+#include "pc/exit_codes.h"
 #include "installer/install_state.h"
 #include "installer/questions.h"
 #include "installer/screens.h"

@@ -5,7 +5,7 @@
 #include "console/format.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "installer/exit_codes.h"
+#include "pc/exit_codes.h"
 #include "installer/install_state.h"
 #include "installer/questions.h"
 #include "installer/screens.h"

@@ -238,7 +238,7 @@ script_step next_script_key(key_script_reader& reader, script_key& key)
             while ((n = next_byte(reader)) != end_of_script && n != '>' && n != '\n' && n != '<') {
                 if (length < longest_label)
                     name[length++] = static_cast<char>(n);
-                characters += (n & 0xC0) != 0x80;
+                characters = static_cast<uint16_t>(characters + ((n & 0xC0) != 0x80));
             }
             if (n != '>')
                 return fail(reader, line, column,

@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev
   libtomlplusplus-dev libcli11-dev nlohmann-json3-dev libncurses-dev
   tmux nasm dosbox dosfstools mtools fdisk strace e2fsprogs util-linux mount
-  emscripten chromium
+  emscripten chromium fonts-dejavu-core
 )
 # The page's browser tests run on node; a node of another origin than Debian's will do.
 command -v node >/dev/null || packages+=(nodejs)

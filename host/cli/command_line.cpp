@@ -6,15 +6,17 @@
 #include <filesystem>
 #include <iostream>
 
-#include "host/cli/builtin_machines.h"
-#include "host/cli/machine_file.h"
-#include "host/cli/scripted_run.h"
-#include "host/cli/usage_error.h"
 #include "host/common/bounded_file.h"
+#include "host/common/command_name.h"
+#include "host/common/usage_error.h"
 #include "host/fat/mount.h"
+#include "host/machine/builtin_machines.h"
+#include "host/machine/machine_file.h"
 #include "host/script/log_file.h"
+#include "host/scripted/scripted_run.h"
 #include "host/terminal/interactive.h"
 #include "installer/sequence.h"
+#include "pc/exit_codes.h"
 
 namespace cli {
 
@@ -22,7 +24,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* command_name = "diskmill-setup";
+using host::command_name;
+using host::usage_error;
+using machines::builtin_machine;
+using machines::builtin_machine_info;
+using machines::builtin_machines;
+using machines::machine_file;
 
 struct options {
     std::optional<std::string> machine;
@@ -71,7 +78,7 @@ machine_file choose_machine(const std::optional<std::string>& name)
     if (!fs::exists(fs::status(*name, error)))
         throw usage_error("--machine " + *name + ": neither a built-in machine (" +
                           builtin_names() + ") nor a machine file");
-    return load_machine_file(*name);
+    return machines::load_machine_file(*name);
 }
 
 // Where the path of --drive L=PATH[,OPTION...] ends. A path may hold commas: the longest
@@ -217,7 +224,7 @@ std::optional<invocation> parse_command_line(const std::vector<std::string>& arg
                                              std::ostream& out)
 {
     CLI::App app("Configures and installs the Diskmill diskette formatter, on a virtual PC.",
-                 command_name);
+                 std::string(command_name));
     options given;
     app.add_option("--machine", given.machine,
                    "A built-in machine (default: at) or a machine file (TOML)")
@@ -296,18 +303,18 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         script::screen_log* log = output.log ? &*output.log : nullptr;
 
         const int code = call->keys
-                             ? run_with_keys(call->machine, std::move(*call->keys), log, err, entry)
-                             : terminal::run_interactive(call->machine, log);
+            ? script::run_with_keys(call->machine, std::move(*call->keys), log, err, entry)
+            : terminal::run_interactive(call->machine, log, err, entry);
         if (output.file)
             output.file->close();
         return code;
     } catch (const script::screen_log_error& error) {
-        err << command_name << ": " << error.what() << " (the log is incomplete)\n";
+        host::complain(err) << error.what() << " (the log is incomplete)\n";
         return exit_screen_log;
     } catch (const std::exception& error) {
         // usage_error, or a host failure (such as a disk image that cannot be opened) that
         // stops the run before it starts.
-        err << command_name << ": " << error.what() << "\n";
+        host::complain(err) << error.what() << "\n";
         return exit_usage;
     }
 }

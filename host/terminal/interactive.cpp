@@ -5,28 +5,26 @@
 #include <unistd.h>
 
 #include <clocale>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "host/common/command_name.h"
 #include "host/terminal/curses_terminal.h"
 #include "host/terminal/run_signals.h"
 #include "host/terminal/terminal_front_end.h"
 #include "host/vpc/run.h"
-#include "installer/sequence.h"
+#include "pc/exit_codes.h"
 
 namespace terminal {
 
 namespace {
 
-constexpr int exit_no_terminal = 2;
-
-int refuse(const std::string& why)
+int refuse(std::ostream& err, const std::string& why)
 {
-    std::fprintf(stderr, "diskmill-setup: %s; an interactive run needs a terminal of at least "
-                         "%d x %d on standard input and output (or give --keys)\n",
-                 why.c_str(), vpc::screen_columns, vpc::screen_rows);
-    return exit_no_terminal;
+    host::complain(err) << why << "; an interactive run needs a terminal of at least "
+                        << vpc::screen_columns << " x " << vpc::screen_rows
+                        << " on standard input and output (or give --keys)\n";
+    return exit_usage;
 }
 
 // The code page's glyphs reach the terminal as UTF-8: the user's locale, or C.UTF-8 when
@@ -40,15 +38,16 @@ void use_utf8_locale()
 
 }  // namespace
 
-int run_interactive(const vpc::machine_config& machine, script::screen_log* log)
+int run_interactive(const vpc::machine_config& machine, script::screen_log* log,
+                    std::ostream& err, const std::function<void()>& entry)
 {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-        return refuse("standard input and output are not a terminal");
+        return refuse(err, "standard input and output are not a terminal");
     const auto size = terminal_size();
     if (!size)
-        return refuse("the size of the terminal cannot be told");
+        return refuse(err, "the size of the terminal cannot be told");
     if (size->rows < vpc::screen_rows || size->columns < vpc::screen_columns)
-        return refuse("the terminal is " + std::to_string(size->columns) + " x " +
+        return refuse(err, "the terminal is " + std::to_string(size->columns) + " x " +
                       std::to_string(size->rows));
 
     use_utf8_locale();
@@ -63,11 +62,11 @@ int run_interactive(const vpc::machine_config& machine, script::screen_log* log)
     vpc::virtual_pc pc(machine, front);
     std::string error;
     if (!term.open(&error))
-        return refuse(error);
+        return refuse(err, error);
     signals.set_restore(term.restore_sequence(), found);
     front.start();
 
-    const int code = vpc::run_program(pc, [] { run_installer(); });
+    const int code = vpc::run_program(pc, entry);
 
     signals.forget_restore();
     term.close();

@@ -11,7 +11,7 @@
 #include "host/terminal/key_decode.h"
 #include "host/terminal/run_signals.h"
 #include "host/terminal/screen_painter.h"
-#include "host/terminal/tick_clock.h"
+#include "host/common/tick_clock.h"
 #include "host/vpc/front_end.h"
 
 namespace terminal {

@@ -18,12 +18,13 @@ uint16_t virtual_pc::tick_count() { return static_cast<uint16_t>(front_.read_tic
 // diskette drives.
 uint16_t virtual_pc::equipment() const
 {
-    const int described = std::min<int>(machine_.diskettes.size(), max_diskette_units);
+    const int described =
+        static_cast<int>(std::min<std::size_t>(machine_.diskettes.size(), max_diskette_units));
     const int diskettes =
         std::min<int>(machine_.equipment_diskettes.value_or(described), max_diskette_units);
     uint16_t word = 0x0020;
     if (diskettes > 0)
-        word |= 0x0001 | ((diskettes - 1) << 6);
+        word = static_cast<uint16_t>(word | 0x0001 | ((diskettes - 1) << 6));
     return word;
 }
 

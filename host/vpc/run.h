@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "host/vpc/virtual_pc.h"
+#include "pc/exit_codes.h"
 
 namespace vpc {
 
@@ -14,7 +15,6 @@ struct program_exit {
     int code;
 };
 
-constexpr int exit_keys_ran_out = 3;
 constexpr int exit_returned = -1;   // the entry returned without calling dos_exit
 
 // Makes pc the machine behind pc/pc.h and calls entry. Gives the program's exit code (0 or

@@ -4,9 +4,10 @@
 #include <sstream>
 
 #include "host/cli/command_line.h"
-#include "host/cli/usage_error.h"
+#include "host/common/usage_error.h"
 #include "installer/sequence.h"
 #include "pc/pc.h"
+#include "tests/support/param_name.h"
 #include "tests/support/scenario.h"
 
 namespace {
@@ -114,7 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
         usage_case{{"--machine", with_nul("$DIR/bad.toml", "x"), "--keys", "Y"}, "--machine: the path holds a NUL byte"},
         usage_case{{"--drive", with_nul("A=$DIR", "/x"), "--keys", "Y"}, "--drive: the path holds a NUL byte"},
         usage_case{{"--keys-file", with_nul("$DIR/keys.txt", ".old")}, "--keys-file: the path holds a NUL byte"},
-        usage_case{{"--keys", "Y", "--screen-log", with_nul("$DIR/log", "x")}, "--screen-log: the path holds a NUL byte"}));
+        usage_case{{"--keys", "Y", "--screen-log", with_nul("$DIR/log", "x")}, "--screen-log: the path holds a NUL byte"}),
+    [](const testing::TestParamInfo<usage_case>& info) {
+        std::string args;
+        for (const std::string& arg : info.param.args)
+            args += arg + " ";
+        return test::param_name(args, info.index);
+    });
 
 TEST(command_line, help_lists_the_options_and_the_builtin_machines)
 {
@@ -126,7 +133,7 @@ TEST(command_line, help_lists_the_options_and_the_builtin_machines)
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
-TEST(command_line, version)
+TEST(command_line, version_prints_the_name_and_the_version)
 {
     const result r = run({"--version"});
     EXPECT_EQ(r.code, 0);

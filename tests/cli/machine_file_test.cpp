@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "host/cli/machine_file.h"
-#include "host/cli/usage_error.h"
+#include "host/machine/machine_file.h"
+#include "host/common/usage_error.h"
+#include "tests/support/param_name.h"
 #include "tests/support/scenario.h"
 
 namespace {
@@ -42,9 +43,9 @@ TEST_P(machine_file_rejects, naming_the_file_the_key_and_the_problem)
     dir.write("boot.img", std::string(1024, '\0'));
     const fs::path file = dir.write("machine.toml", GetParam().toml);
     try {
-        cli::load_machine_file(file);
+        machines::load_machine_file(file);
         FAIL() << "accepted: " << GetParam().toml;
-    } catch (const cli::usage_error& error) {
+    } catch (const host::usage_error& error) {
         const std::string wanted = file.string() + ": " + GetParam().message;
         EXPECT_EQ(std::string(error.what()).substr(0, wanted.size()), wanted);
     }
@@ -110,13 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
         error_case{"[" + repeated("a.", 32) + "b]", too_deep},
         // TOML syntax errors: the line, then the parser's own words.
         error_case{"model_byte = 0xFC\nmodel_byte = 0xFE", "line 2: "},
-        error_case{"\n\n[drives.A\n", "line 3: "}));
+        error_case{"\n\n[drives.A\n", "line 3: "}),
+    [](const testing::TestParamInfo<error_case>& info) { return test::param_name(info.param.toml, info.index); });
 
 TEST(machine_file, that_cannot_be_read_is_an_error)
 {
     test::temp_dir dir;
-    EXPECT_THROW(cli::load_machine_file(dir.path() / "none.toml"), cli::usage_error);
-    EXPECT_THROW(cli::load_machine_file(dir.path()), cli::usage_error);
+    EXPECT_THROW(machines::load_machine_file(dir.path() / "none.toml"), host::usage_error);
+    EXPECT_THROW(machines::load_machine_file(dir.path()), host::usage_error);
 }
 
 TEST(machine_file, gives_every_key_its_field)
@@ -156,7 +158,7 @@ disk_type = 2
 
 [[diskettes]]
 )");
-    const cli::machine_file loaded = cli::load_machine_file(file);
+    const machines::machine_file loaded = machines::load_machine_file(file);
     const vpc::machine_config& m = loaded.machine;
     EXPECT_EQ(m.name, file.string());
     EXPECT_EQ(m.model_byte, 0xF8);
@@ -203,8 +205,8 @@ disk_type = 2
 TEST(machine_file, starts_from_the_plain_machine)
 {
     test::temp_dir dir;
-    const cli::machine_file loaded =
-        cli::load_machine_file(dir.write("empty.toml", "# nothing but defaults\n"));
+    const machines::machine_file loaded =
+        machines::load_machine_file(dir.write("empty.toml", "# nothing but defaults\n"));
     const vpc::machine_config plain;
     EXPECT_EQ(loaded.machine.model_byte, plain.model_byte);
     EXPECT_EQ(loaded.machine.dos_major, 6);
@@ -222,7 +224,7 @@ TEST(machine_file, takes_two_digit_minor_versions_as_dos_reports_them)
 {
     test::temp_dir dir;
     const auto version = [&](const std::string& text) {
-        const auto m = cli::load_machine_file(dir.write("v.toml", "dos_version = \"" + text + "\"")).machine;
+        const auto m = machines::load_machine_file(dir.write("v.toml", "dos_version = \"" + text + "\"")).machine;
         return std::pair<int, int>(m.dos_major, m.dos_minor);
     };
     EXPECT_EQ(version("3.10"), std::make_pair(3, 10));

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "host/cli/toml_nesting.h"
+#include "host/machine/toml_nesting.h"
 
 namespace {
 
@@ -42,8 +42,8 @@ TEST_P(toml_nesting, counts_the_levels_the_parser_builds)
     const nesting_case& c = GetParam();
     const toml::table root = toml::parse(c.toml);
     ASSERT_EQ(levels(root) - 1, c.depth) << "the case's own depth is wrong";
-    EXPECT_EQ(cli::line_nested_deeper_than(c.toml, c.depth), std::nullopt);
-    EXPECT_NE(cli::line_nested_deeper_than(c.toml, c.depth - 1), std::nullopt);
+    EXPECT_EQ(machines::line_nested_deeper_than(c.toml, c.depth), std::nullopt);
+    EXPECT_NE(machines::line_nested_deeper_than(c.toml, c.depth - 1), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,9 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(toml_nesting, names_the_line_where_it_goes_too_deep)
 {
-    EXPECT_EQ(cli::line_nested_deeper_than("a = 1\n\n[b.c.d]\n", 2), 3u);
+    EXPECT_EQ(machines::line_nested_deeper_than("a = 1\n\n[b.c.d]\n", 2), 3u);
     // Line ends inside a multi-line string and an array count.
-    EXPECT_EQ(cli::line_nested_deeper_than("x = \"\"\"\n\n\"\"\"\ny = [\n[\n[1]]]", 2), 6u);
+    EXPECT_EQ(machines::line_nested_deeper_than("x = \"\"\"\n\n\"\"\"\ny = [\n[\n[1]]]", 2), 6u);
 }
 
 }  // namespace

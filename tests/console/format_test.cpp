@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "console/format.h"
 #include "console/screen.h"
-#include "tests/console/console_pc.h"
+#include "tests/support/program_pc.h"
 
 namespace {
 
@@ -17,26 +18,28 @@ struct format_case {
     std::vector<uint8_t> attrs = {};   // when given: the attribute of each cell from column 0
 };
 
-class con_vprintf_test : public testing::TestWithParam<format_case> {};
+void PrintTo(const format_case& c, std::ostream* out) { *out << c.name; }
 
-TEST_P(con_vprintf_test, prints)
+class con_vprintf_directives : public testing::TestWithParam<format_case> {};
+
+TEST_P(con_vprintf_directives, print_as_the_formatter_defines_them)
 {
     const format_case& c = GetParam();
-    test::console_pc machine;
+    test::program_pc machine;
     int16_t result = -1;
     machine.run([&] {
         result = con_vprintf(c.format, format_args{c.args.data(), static_cast<uint16_t>(c.args.size())});
     });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(machine.text(0), c.expected);
+    EXPECT_EQ(machine.screen().text(0), c.expected);
     for (std::size_t column = 0; column < c.attrs.size(); ++column)
-        EXPECT_EQ(machine.attr(0, static_cast<int>(column)), c.attrs[column]) << "column " << column;
+        EXPECT_EQ(machine.screen().attr(0, static_cast<int>(column)), c.attrs[column]) << "column " << column;
 }
 
 format_word str(const char* text) { return to_format_word(text); }
 
 INSTANTIATE_TEST_SUITE_P(
-    directives, con_vprintf_test,
+    table, con_vprintf_directives,
     testing::Values(
         format_case{"plain_text_in_attribute_7", "ab", {}, "ab", {7, 7}},
         format_case{"width_pads_with_spaces", "%5d", {42}, "   42"},
@@ -83,31 +86,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(con_vprintf, newline_is_cr_lf_but_char_10_is_a_bare_line_feed)
 {
-    test::console_pc machine;
+    test::program_pc machine;
     machine.run([] {
         set_cursor(2, 5);
         con_printf("a\nb");
         set_cursor(10, 5);
         con_printf("a%cb", 10);
     });
-    EXPECT_EQ(machine.text(2), "     a");
-    EXPECT_EQ(machine.text(3), "b");
-    EXPECT_EQ(machine.text(10), "     a");
-    EXPECT_EQ(machine.text(11), std::string(6, ' ') + "b");
+    EXPECT_EQ(machine.screen().text(2), "     a");
+    EXPECT_EQ(machine.screen().text(3), "b");
+    EXPECT_EQ(machine.screen().text(10), "     a");
+    EXPECT_EQ(machine.screen().text(11), std::string(6, ' ') + "b");
 }
 
 TEST(con_vprintf, every_call_starts_over)
 {
     const format_word words[] = {0x1E, 5};
     const format_args args{words, 2};
-    test::console_pc machine;
+    test::program_pc machine;
     machine.run([&] {
         con_vprintf("%a%d ", args);
         con_vprintf("%n%d", args);
     });
-    EXPECT_EQ(machine.text(0), "5 5");
-    EXPECT_EQ(machine.attr(0, 0), 0x1E);
-    EXPECT_EQ(machine.attr(0, 2), 7);
+    EXPECT_EQ(machine.screen().text(0), "5 5");
+    EXPECT_EQ(machine.screen().attr(0, 0), 0x1E);
+    EXPECT_EQ(machine.screen().attr(0, 2), 7);
 }
 
 enum class field { dec, hex, long_dec };
@@ -119,9 +122,28 @@ struct field_case {
     const char* expected;
 };
 
-class number_field_test : public testing::TestWithParam<field_case> {};
+const char* kind_name(field kind)
+{
+    switch (kind) {
+    case field::dec: return "dec";
+    case field::hex: return "hex";
+    case field::long_dec: return "long_dec";
+    }
+    return "?";
+}
 
-TEST_P(number_field_test, formats)
+// dec_65535_width_3, long_dec_100000_width_minus_1
+std::string case_name(const field_case& c)
+{
+    std::string width = c.width < 0 ? "minus_" + std::to_string(-c.width) : std::to_string(c.width);
+    return std::string(kind_name(c.kind)) + "_" + std::to_string(c.value) + "_width_" + width;
+}
+
+void PrintTo(const field_case& c, std::ostream* out) { *out << case_name(c); }
+
+class number_field : public testing::TestWithParam<field_case> {};
+
+TEST_P(number_field, is_the_number_cut_or_padded_to_the_width)
 {
     const field_case& c = GetParam();
     char buffer[32];
@@ -139,7 +161,7 @@ TEST_P(number_field_test, formats)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    fields, number_field_test,
+    table, number_field,
     testing::Values(
         field_case{field::dec, 0, 0, "0"},
         field_case{field::dec, 0, -3, "000"},
@@ -160,6 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         field_case{field::long_dec, 655360000, 0, "655360000"},
         field_case{field::long_dec, 4294967295u, 0, "4294967295"},
         field_case{field::long_dec, 4294967295u, 15, "     4294967295"},
-        field_case{field::long_dec, 4294967295u, 1, "4967295"}));
+        field_case{field::long_dec, 4294967295u, 1, "4967295"}),
+    [](const auto& info) { return case_name(info.param); });
 
 }  // namespace

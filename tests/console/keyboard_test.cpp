@@ -1,67 +1,39 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "pc/pc.h"
-#include "tests/console/console_pc.h"
+#include "tests/support/program_pc.h"
 
 namespace {
 
-using test::ascii_key;
-using test::break_key;
-using test::extended_key;
-using test::queued_key;
-using test::typed_ahead;
-
-std::vector<queued_key> typed(const std::string& text)
-{
-    std::vector<queued_key> keys;
-    for (char ch : text)
-        keys.push_back(ascii_key(static_cast<uint8_t>(ch)));
-    return keys;
-}
-
-std::vector<queued_key> operator+(std::vector<queued_key> a, const std::vector<queued_key>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-const queued_key enter = ascii_key(0x0D);
-const queued_key escape = ascii_key(0x1B);
-const queued_key backspace = ascii_key(0x08);
-const queued_key tab = ascii_key(0x09);
-const queued_key left_arrow = extended_key(0x4B);
-const queued_key up_arrow = extended_key(0x48);
-
-TEST(read_key, codes)
+TEST(read_key, gives_the_character_or_the_scan_code_with_bit_7)
 {
     struct {
-        queued_key key;
+        const char* keys;
         key_code expected;
     } const cases[] = {
-        {ascii_key('a'), 'a'},
-        {ascii_key(0xE1), 0xE1},
-        {up_arrow, 0xC8},
-        {extended_key(0x3B), 0xBB},
-        {break_key(), key_break},
+        {"a", 'a'},
+        {"\u00DF", 0xE1},   // a code page 437 byte, typed without a scan code
+        {"<Up>", 0xC8},
+        {"<F1>", 0xBB},
+        {"<Break>", key_break},
     };
     for (const auto& c : cases) {
-        test::console_pc machine;
-        machine.front.keys = {c.key};
+        test::program_pc machine(c.keys);
         key_code got = 0;
         machine.run([&] { got = read_key(); });
-        EXPECT_EQ(got, c.expected) << "ascii " << int{c.key.key.ascii} << " scan " << int{c.key.key.scan};
+        EXPECT_EQ(got, c.expected) << c.keys;
     }
 }
 
 TEST(read_key, break_clears_only_bit_7_and_the_next_extended_key_is_plain)
 {
-    test::console_pc machine;
-    machine.front.keys = {break_key(), left_arrow};
+    test::program_pc machine("<Break><Left>");
     std::vector<key_code> got;
     uint8_t flag_after_break = 0;
     machine.run([&] {
@@ -76,9 +48,7 @@ TEST(read_key, break_clears_only_bit_7_and_the_next_extended_key_is_plain)
 
 TEST(flush_keys, drops_waiting_keys_only)
 {
-    test::console_pc machine;
-    machine.front.keys = {ascii_key('a'), typed_ahead(ascii_key('b')), typed_ahead(ascii_key('c')),
-                          ascii_key('d')};
+    test::program_pc machine("a<Ahead>b<Ahead>cd");
     std::vector<key_code> got;
     machine.run([&] {
         got.push_back(read_key());
@@ -88,25 +58,25 @@ TEST(flush_keys, drops_waiting_keys_only)
     EXPECT_EQ(got, (std::vector<key_code>{'a', 'd'}));
 }
 
-TEST(ask_yes_no, answers_and_refusals)
+TEST(ask_yes_no, takes_y_or_n_in_either_case_and_beeps_at_anything_else)
 {
     struct {
-        std::vector<queued_key> keys;
+        const char* keys;
         uint16_t expected;
         uint32_t beeps;
     } const cases[] = {
-        {typed("y"), 1, 0},
-        {typed("Y"), 1, 0},
-        {typed("n"), 0, 0},
-        {typed("N"), 0, 0},
-        {typed("x") + typed("y"), 1, 1},
-        {std::vector<queued_key>{break_key(), enter} + typed("n"), 0, 2},
+        {"y", 1, 0},
+        {"Y", 1, 0},
+        {"n", 0, 0},
+        {"N", 0, 0},
+        {"xy", 1, 1},
+        {"<Break><Enter>n", 0, 2},
         // Keys typed ahead of the refused one are thrown away before the next wait.
-        {typed("q") + std::vector<queued_key>{typed_ahead(ascii_key('y'))} + typed("n"), 0, 1},
+        {"q<Ahead>yn", 0, 1},
     };
     for (const auto& c : cases) {
-        test::console_pc machine;
-        machine.front.keys.assign(c.keys.begin(), c.keys.end());
+        SCOPED_TRACE(c.keys);
+        test::program_pc machine(c.keys);
         uint16_t got = 9;
         machine.run([&] {
             set_cursor(4, 4);
@@ -114,15 +84,14 @@ TEST(ask_yes_no, answers_and_refusals)
         });
         EXPECT_EQ(got, c.expected);
         EXPECT_EQ(machine.pc.beeps(), c.beeps);
-        EXPECT_TRUE(machine.front.keys.empty());
-        EXPECT_EQ(machine.text(4), "");   // nothing echoed
+        EXPECT_EQ(machine.front.keys_left(), 0u);
+        EXPECT_EQ(machine.screen().text(4), "");   // nothing echoed
     }
 }
 
 TEST(press_any_key, shows_the_line_in_yellow_discards_type_ahead_and_returns_the_key)
 {
-    test::console_pc machine;
-    machine.front.keys = {ascii_key('x'), typed_ahead(ascii_key('a')), ascii_key('k')};
+    test::program_pc machine("x<Ahead>ak");
     key_code got = 0;
     machine.run([&] {
         read_key();   // taking x lets the typed-ahead a into the buffer
@@ -132,21 +101,22 @@ TEST(press_any_key, shows_the_line_in_yellow_discards_type_ahead_and_returns_the
     });
     const std::string line = "Press any key to continue...";
     EXPECT_EQ(got, 'k');
-    EXPECT_EQ(machine.text(11), line + "z");
+    const test::screen screen = machine.screen();
+    EXPECT_EQ(screen.text(11), line + "z");
     for (int column = 0; column < static_cast<int>(line.size()); ++column)
-        EXPECT_EQ(machine.attr(11, column), attr_yellow);
-    EXPECT_EQ(machine.attr(11, static_cast<int>(line.size())), attr_normal);
+        EXPECT_EQ(screen.attr(11, column), attr_yellow);
+    EXPECT_EQ(screen.attr(11, static_cast<int>(line.size())), attr_normal);
 }
 
 TEST(beep, rings_once_without_touching_the_screen)
 {
-    test::console_pc machine;
+    test::program_pc machine;
     machine.run([] {
         set_cursor(3, 3);
         beep();
     });
     EXPECT_EQ(machine.pc.beeps(), 1u);
-    EXPECT_EQ(machine.text(3), "");
+    EXPECT_EQ(machine.screen().text(3), "");
     EXPECT_EQ(machine.pc.cursor_column(), 3);
 }
 
@@ -156,7 +126,7 @@ const std::string block = "\xDB";
 
 struct edit_case {
     const char* name;
-    std::vector<queued_key> keys;
+    std::string keys;   // a key script
     uint16_t max;
     bool show_cursor;
     int16_t expected_result;
@@ -166,13 +136,14 @@ struct edit_case {
     uint32_t beeps;
 };
 
-class edit_line_test : public testing::TestWithParam<edit_case> {};
+void PrintTo(const edit_case& c, std::ostream* out) { *out << c.name << ": " << c.keys; }
 
-TEST_P(edit_line_test, edits)
+class edit_line_keys : public testing::TestWithParam<edit_case> {};
+
+TEST_P(edit_line_keys, leaves_the_buffer_screen_and_cursor_the_keys_make)
 {
     const edit_case& c = GetParam();
-    test::console_pc machine;
-    machine.front.keys.assign(c.keys.begin(), c.keys.end());
+    test::program_pc machine(c.keys);
     char buffer[64];
     std::fill(std::begin(buffer), std::end(buffer), '#');
     int16_t result = 0;
@@ -182,48 +153,44 @@ TEST_P(edit_line_test, edits)
     });
     EXPECT_EQ(result, c.expected_result);
     EXPECT_STREQ(buffer, c.expected_buffer.c_str());
-    EXPECT_EQ(machine.text(start_row, start_column), c.expected_text);
+    const test::screen screen = machine.screen();
+    EXPECT_EQ(screen.text(start_row, start_column), c.expected_text);
     for (int column = 0; column < start_column; ++column)
-        EXPECT_EQ(machine.pc.at(start_row, column).ch, ' ');
+        EXPECT_EQ(screen.row(start_row)[column], ' ');
     EXPECT_EQ(machine.pc.cursor_row(), start_row);
     EXPECT_EQ(machine.pc.cursor_column(), start_column + c.cursor_offset);
     EXPECT_EQ(machine.pc.beeps(), c.beeps);
-    EXPECT_TRUE(machine.front.keys.empty());
+    EXPECT_EQ(machine.front.keys_left(), 0u);
     // Text is echoed in attribute 7; a block left on the screen blinks.
     for (int column = start_column; column < 80; ++column) {
-        const vpc::cell& cell = machine.pc.at(start_row, column);
-        EXPECT_EQ(cell.attr, cell.ch == 0xDB ? 0x87 : 7) << "column " << column;
+        const bool block_cell = screen.row(start_row)[column] == block[0];
+        EXPECT_EQ(screen.attr(start_row, column), block_cell ? 0x87 : 7) << "column " << column;
     }
 }
 
 const std::string thirty_one(31, 'w');
 
 INSTANTIATE_TEST_SUITE_P(
-    keys, edit_line_test,
+    table, edit_line_keys,
     testing::Values(
-        edit_case{"enter_on_empty_line", {enter}, 31, true, 0, "", "", 1, 0},
-        edit_case{"typed_line", typed("A:\\X") + std::vector{enter}, 31, true, 4, "A:\\X", "A:\\X", 5, 0},
-        edit_case{"escape_on_empty_line", {escape, enter}, 31, true, 0, "", "", 1, 0},
-        edit_case{"escape_clears_typed_text", typed("abc") + std::vector{escape} + typed("d") + std::vector{enter},
-                  31, true, 1, "d", "d", 2, 0},
-        edit_case{"escape_leaves_block_at_start", typed("abc") + std::vector{escape, break_key()},
-                  31, true, -1, "", block, 0, 0},
-        edit_case{"backspace", typed("ab") + std::vector{backspace} + typed("c") + std::vector{enter},
-                  31, true, 2, "ac", "ac", 3, 0},
-        edit_case{"left_arrow_is_backspace", typed("ab") + std::vector{left_arrow} + typed("c") + std::vector{enter},
-                  31, true, 2, "ac", "ac", 3, 0},
-        edit_case{"backspace_on_empty_line", {backspace, enter}, 31, true, 0, "", "", 1, 0},
-        edit_case{"tab_and_controls_ignored", typed("a") + std::vector{tab, ascii_key(0x01)} + typed("b") + std::vector{enter},
-                  31, true, 2, "ab", "ab", 3, 0},
-        edit_case{"extended_key_stored_as_code", std::vector{up_arrow, enter}, 31, true, 1, "\xC8", "\xC8", 2, 0},
-        edit_case{"key_past_max_rings", typed(thirty_one + "x") + std::vector{enter},
-                  31, true, 31, thirty_one, thirty_one, 32, 1},
-        edit_case{"break_with_full_buffer_leaves_block", typed(thirty_one) + std::vector{break_key()},
+        edit_case{"enter_on_empty_line", "<Enter>", 31, true, 0, "", "", 1, 0},
+        edit_case{"typed_line", "A:\\X<Enter>", 31, true, 4, "A:\\X", "A:\\X", 5, 0},
+        edit_case{"escape_on_empty_line", "<Esc><Enter>", 31, true, 0, "", "", 1, 0},
+        edit_case{"escape_clears_typed_text", "abc<Esc>d<Enter>", 31, true, 1, "d", "d", 2, 0},
+        edit_case{"escape_leaves_block_at_start", "abc<Esc><Break>", 31, true, -1, "", block, 0, 0},
+        edit_case{"backspace", "ab<BS>c<Enter>", 31, true, 2, "ac", "ac", 3, 0},
+        edit_case{"left_arrow_is_backspace", "ab<Left>c<Enter>", 31, true, 2, "ac", "ac", 3, 0},
+        edit_case{"backspace_on_empty_line", "<BS><Enter>", 31, true, 0, "", "", 1, 0},
+        edit_case{"tab_and_controls_ignored", "a<Tab>\x01" "b<Enter>", 31, true, 2, "ab", "ab", 3, 0},
+        edit_case{"extended_key_stored_as_code", "<Up><Enter>", 31, true, 1, "\xC8", "\xC8", 2, 0},
+        edit_case{"key_past_max_rings", thirty_one + "x<Enter>", 31, true, 31, thirty_one, thirty_one, 32, 1},
+        edit_case{"break_with_full_buffer_leaves_block", thirty_one + "<Break>",
                   31, true, -1, "", thirty_one + block, 31, 0},
-        edit_case{"break_on_empty_line", {break_key()}, 60, true, -1, "", block, 0, 0},
-        edit_case{"character_ff_cancels", typed("ab\xFF"), 60, true, -1, "", "ab" + block, 2, 0},
-        edit_case{"without_cursor", typed("abc") + std::vector{backspace, enter}, 31, false, 2, "ab", "ab", 2, 0},
-        edit_case{"without_cursor_cancel", typed("ab") + std::vector{break_key()}, 31, false, -1, "", "ab", 2, 0}),
+        edit_case{"break_on_empty_line", "<Break>", 60, true, -1, "", block, 0, 0},
+        // U+00A0 types code page 437's byte FF.
+        edit_case{"character_ff_cancels", "ab\u00A0", 60, true, -1, "", "ab" + block, 2, 0},
+        edit_case{"without_cursor", "abc<BS><Enter>", 31, false, 2, "ab", "ab", 2, 0},
+        edit_case{"without_cursor_cancel", "ab<Break>", 31, false, -1, "", "ab", 2, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

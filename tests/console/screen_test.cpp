@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "console/screen.h"
 #include "pc/pc.h"
-#include "tests/console/console_pc.h"
+#include "tests/support/program_pc.h"
 
 namespace {
 
@@ -27,27 +28,28 @@ struct put_case {
     int cursor_column;
 };
 
-class put_cell_test : public testing::TestWithParam<put_case> {};
+void PrintTo(const put_case& c, std::ostream* out) { *out << c.name; }
 
-TEST_P(put_cell_test, writes_and_moves)
+class put_cell_bytes : public testing::TestWithParam<put_case> {};
+
+TEST_P(put_cell_bytes, write_and_move_the_cursor_as_the_teletype_does)
 {
     const put_case& c = GetParam();
-    test::console_pc machine;
+    test::program_pc machine;
     machine.run([&] {
         fill_row(c.row, '.');
         set_cursor(c.row, c.column);
         for (uint8_t b : c.bytes)
             put_cell(b, c.attr);
     });
-    EXPECT_EQ(machine.text(c.row), c.expected_row);
-    EXPECT_EQ(machine.pc.cursor_row(), c.cursor_row);
-    EXPECT_EQ(machine.pc.cursor_column(), c.cursor_column);
+    const test::screen screen = machine.screen();
+    EXPECT_EQ(screen.text(c.row), c.expected_row);
+    EXPECT_EQ(screen.cursor_row(), c.cursor_row);
+    EXPECT_EQ(screen.cursor_column(), c.cursor_column);
     // Every cell the bytes changed carries their attribute; the others keep 0x70.
     for (int column = 0; column < 80; ++column) {
-        if (machine.pc.at(c.row, column).ch != '.')
-            EXPECT_EQ(machine.attr(c.row, column), c.attr) << "column " << column;
-        else
-            EXPECT_EQ(machine.attr(c.row, column), 0x70) << "column " << column;
+        const uint8_t expected = screen.ch(c.row, column) != '.' ? c.attr : 0x70;
+        EXPECT_EQ(screen.attr(c.row, column), expected) << "column " << column;
     }
 }
 
@@ -59,7 +61,7 @@ std::string with(std::string row, int column, const std::string& text)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    bytes, put_cell_test,
+    table, put_cell_bytes,
     testing::Values(
         put_case{"ordinary_advances", 5, 10, {'a', 'b'}, 0x1E, with(dots, 10, "ab"), 5, 12},
         put_case{"last_column_overwrites", 5, 78, {'a', 'b', 'c'}, 0x1E, with(dots, 78, "ac"), 5, 79},
@@ -81,42 +83,42 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(put_cell, bell_sounds_through_the_teletype)
 {
-    test::console_pc machine;
+    test::program_pc machine;
     machine.run([] { put_cell(0x07, 0x1E); });
     EXPECT_EQ(machine.pc.beeps(), 1u);
 }
 
 TEST(put_cell, line_feed_on_the_last_row_scrolls)
 {
-    test::console_pc machine;
+    test::program_pc machine;
     machine.run([] {
         fill_row(24, 'z');
         fill_row(0, 'a');
         set_cursor(24, 12);
         put_cell(0x0A, 0x1E);
     });
-    EXPECT_EQ(machine.text(23), std::string(80, 'z'));
-    EXPECT_EQ(machine.text(24), "");
-    EXPECT_EQ(machine.text(0), "");
+    EXPECT_EQ(machine.screen().text(23), std::string(80, 'z'));
+    EXPECT_EQ(machine.screen().text(24), "");
+    EXPECT_EQ(machine.screen().text(0), "");
     EXPECT_EQ(machine.pc.cursor_row(), 24);
     EXPECT_EQ(machine.pc.cursor_column(), 12);
 }
 
 TEST(put_cell, follows_cursor_moves_made_elsewhere)
 {
-    test::console_pc machine;
+    test::program_pc machine;
     machine.run([] {
         put_cell('a', 7);
         bios_set_cursor(3, 40);
         put_cell('b', 7);
     });
-    EXPECT_EQ(machine.text(0), "a");
-    EXPECT_EQ(machine.text(3), std::string(40, ' ') + "b");
+    EXPECT_EQ(machine.screen().text(0), "a");
+    EXPECT_EQ(machine.screen().text(3), std::string(40, ' ') + "b");
 }
 
 TEST(clear_screen, blanks_in_attribute_7_and_homes_the_cursor)
 {
-    test::console_pc machine;
+    test::program_pc machine;
     machine.run([] {
         for (uint8_t row = 0; row < 25; ++row)
             fill_row(row, 'x');
@@ -124,9 +126,9 @@ TEST(clear_screen, blanks_in_attribute_7_and_homes_the_cursor)
         clear_screen();
     });
     for (int row = 0; row < 25; ++row) {
-        EXPECT_EQ(machine.text(row), "") << "row " << row;
+        EXPECT_EQ(machine.screen().text(row), "") << "row " << row;
         for (int column = 0; column < 80; ++column)
-            ASSERT_EQ(machine.attr(row, column), 7);
+            ASSERT_EQ(machine.screen().attr(row, column), 7);
     }
     EXPECT_EQ(machine.pc.cursor_row(), 0);
     EXPECT_EQ(machine.pc.cursor_column(), 0);
@@ -134,7 +136,7 @@ TEST(clear_screen, blanks_in_attribute_7_and_homes_the_cursor)
 
 TEST(set_cursor, row_comes_first)
 {
-    test::console_pc machine;
+    test::program_pc machine;
     machine.run([] { set_cursor(20, 5); });
     EXPECT_EQ(machine.pc.cursor_row(), 20);
     EXPECT_EQ(machine.pc.cursor_column(), 5);
@@ -147,12 +149,14 @@ struct wait_case {
     int expected_reads;
 };
 
-class wait_ticks_test : public testing::TestWithParam<wait_case> {};
+void PrintTo(const wait_case& c, std::ostream* out) { *out << c.name; }
 
-TEST_P(wait_ticks_test, reads_until_the_count_has_passed)
+class wait_ticks_readings : public testing::TestWithParam<wait_case> {};
+
+TEST_P(wait_ticks_readings, reads_until_the_count_has_passed)
 {
     const wait_case& c = GetParam();
-    test::console_pc machine;
+    test::program_pc machine;
     machine.front.tick_readings.assign(c.readings.begin(), c.readings.end());
     int reads = 0;
     machine.front.on_tick_read = [&](vpc::virtual_pc&) { ++reads; };
@@ -161,7 +165,7 @@ TEST_P(wait_ticks_test, reads_until_the_count_has_passed)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    counts, wait_ticks_test,
+    table, wait_ticks_readings,
     testing::Values(
         wait_case{"zero_reads_twice", 0, {500}, 2},
         wait_case{"one", 1, {500}, 2},

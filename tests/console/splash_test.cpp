@@ -6,16 +6,16 @@
 
 #include "console/splash.h"
 #include "pc/pc.h"
-#include "tests/console/console_pc.h"
+#include "tests/support/program_pc.h"
 
 namespace {
 
-int non_blank_cells(const vpc::virtual_pc& pc, int first_row, int last_row)
+int non_blank_cells(const test::screen& screen)
 {
     int count = 0;
-    for (int row = first_row; row <= last_row; ++row)
-        for (int column = 0; column < vpc::screen_columns; ++column)
-            count += pc.at(row, column).ch != ' ';
+    for (const std::string& row : screen.rows())
+        for (char ch : row)
+            count += ch != ' ';
     return count;
 }
 
@@ -62,10 +62,10 @@ TEST(draw_glyph, places_cells_and_pauses_by_phase)
         list.push_back(0);
         const splash_glyph glyph{list.data(), 15, 25, 0xB2, 0x0B, static_cast<uint8_t>(c.phase)};
 
-        test::console_pc machine;
+        test::program_pc machine;
         std::vector<int> cells_at_reads;
         machine.front.on_tick_read = [&](vpc::virtual_pc& pc) {
-            cells_at_reads.push_back(non_blank_cells(pc, 0, 24));
+            cells_at_reads.push_back(non_blank_cells(test::screen(pc)));
         };
         machine.run([&] { draw_glyph(glyph); });
 
@@ -73,12 +73,14 @@ TEST(draw_glyph, places_cells_and_pauses_by_phase)
         for (int k : c.pause_after)
             expected.push_back(k + 1);
         EXPECT_EQ(pauses(cells_at_reads), expected) << "phase " << c.phase;
+        const test::screen screen = machine.screen();
         for (int k = 0; k < c.cells; ++k) {
-            const vpc::cell& cell = machine.pc.at(15 - (k / 8 + 1), 25 + k % 8 + 1);
-            EXPECT_EQ(cell.ch, 0xB2);
-            EXPECT_EQ(cell.attr, 0x0B);
+            const int row = 15 - (k / 8 + 1);
+            const int column = 25 + k % 8 + 1;
+            EXPECT_EQ(screen.ch(row, column), 0xB2);
+            EXPECT_EQ(screen.attr(row, column), 0x0B);
         }
-        EXPECT_EQ(non_blank_cells(machine.pc, 0, 24), c.cells);
+        EXPECT_EQ(non_blank_cells(screen), c.cells);
     }
 }
 
@@ -93,14 +95,14 @@ TEST(draw_text_at, writes_from_the_position_and_leaves_the_cursor_after_the_text
         {"", 0x1402, 2},
     };
     for (const auto& c : cases) {
-        test::console_pc machine;
+        test::program_pc machine;
         machine.run([&] { draw_text_at(c.text, c.position, 0x1E); });
         const int row = c.position >> 8;
         const int column = c.position & 0xFF;
         const std::string text = c.text;
-        EXPECT_EQ(machine.text(row), text.empty() ? "" : std::string(column, ' ') + text);
+        EXPECT_EQ(machine.screen().text(row), text.empty() ? "" : std::string(column, ' ') + text);
         for (int i = 0; c.text[i] != 0; ++i)
-            EXPECT_EQ(machine.attr(row, column + i), 0x1E);
+            EXPECT_EQ(machine.screen().attr(row, column + i), 0x1E);
         EXPECT_EQ(machine.pc.cursor_row(), row);
         EXPECT_EQ(machine.pc.cursor_column(), c.cursor_column);
     }
@@ -118,10 +120,10 @@ const glyph_place places[] = {
 
 TEST(draw_splash, draws_five_glyphs_and_five_centred_lines_then_waits)
 {
-    test::console_pc machine;
+    test::program_pc machine;
     std::vector<int> cells_at_reads;
     machine.front.on_tick_read = [&](vpc::virtual_pc& pc) {
-        cells_at_reads.push_back(non_blank_cells(pc, 0, 24));
+        cells_at_reads.push_back(non_blank_cells(test::screen(pc)));
     };
     machine.run([] {
         for (uint8_t row = 0; row < 25; ++row) {
@@ -130,7 +132,7 @@ TEST(draw_splash, draws_five_glyphs_and_five_centred_lines_then_waits)
         }
         draw_splash();
     });
-    const vpc::virtual_pc& pc = machine.pc;
+    const test::screen screen = machine.screen();
 
     // Glyphs: every cell above the text lies within one glyph's bounds, in its colour and
     // its one fill character.
@@ -138,9 +140,10 @@ TEST(draw_splash, draws_five_glyphs_and_five_centred_lines_then_waits)
     std::map<int, uint8_t> fill;
     for (int row = 0; row <= 18; ++row) {
         for (int column = 0; column < 80; ++column) {
-            const vpc::cell& cell = pc.at(row, column);
-            if (cell.ch == ' ') {
-                EXPECT_EQ(cell.attr, 7) << row << "," << column;
+            const uint8_t ch = screen.ch(row, column);
+            const uint8_t attr = screen.attr(row, column);
+            if (ch == ' ') {
+                EXPECT_EQ(attr, 7) << row << "," << column;
                 continue;
             }
             int owner = -1;
@@ -150,10 +153,10 @@ TEST(draw_splash, draws_five_glyphs_and_five_centred_lines_then_waits)
                     owner = g;
             }
             ASSERT_NE(owner, -1) << "stray cell at " << row << "," << column;
-            EXPECT_EQ(cell.attr, places[owner].attr) << row << "," << column;
+            EXPECT_EQ(attr, places[owner].attr) << row << "," << column;
             if (fill.count(owner) == 0)
-                fill[owner] = cell.ch;
-            EXPECT_EQ(cell.ch, fill[owner]) << row << "," << column;
+                fill[owner] = ch;
+            EXPECT_EQ(ch, fill[owner]) << row << "," << column;
             ++glyph_cells[owner];
         }
     }
@@ -166,7 +169,7 @@ TEST(draw_splash, draws_five_glyphs_and_five_centred_lines_then_waits)
     std::size_t last_length = 0;
     int last_start = 0;
     for (int row = 19; row <= 23; ++row) {
-        const std::string line = machine.text(row);
+        const std::string line = screen.text(row);
         const std::size_t start = line.find_first_not_of(' ');
         ASSERT_NE(start, std::string::npos) << "row " << row;
         const std::size_t length = line.size() - start;
@@ -174,17 +177,17 @@ TEST(draw_splash, draws_five_glyphs_and_five_centred_lines_then_waits)
         for (int column = 0; column < 80; ++column) {
             const bool in_text = column >= static_cast<int>(start) &&
                                  column < static_cast<int>(start + length);
-            EXPECT_EQ(pc.at(row, column).attr, in_text ? 15 : 7) << row << "," << column;
+            EXPECT_EQ(screen.attr(row, column), in_text ? 15 : 7) << row << "," << column;
         }
         last_start = static_cast<int>(start);
         last_length = length;
     }
-    EXPECT_EQ(machine.text(24), "");
-    EXPECT_EQ(pc.cursor_row(), 23);
-    EXPECT_EQ(pc.cursor_column(), last_start + static_cast<int>(last_length));
+    EXPECT_EQ(screen.text(24), "");
+    EXPECT_EQ(screen.cursor_row(), 23);
+    EXPECT_EQ(screen.cursor_column(), last_start + static_cast<int>(last_length));
 
     // Timing: the glyph pauses by phase, then the finished picture stays for 18 ticks.
-    const int final_cells = non_blank_cells(pc, 0, 24);
+    const int final_cells = non_blank_cells(screen);
     ASSERT_GE(cells_at_reads.size(), 19u);
     const std::vector<int> final_wait(cells_at_reads.end() - 19, cells_at_reads.end());
     EXPECT_EQ(final_wait, std::vector<int>(19, final_cells));

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/machine_file.h"
-#include "host/cli/scripted_run.h"
+#include "host/machine/machine_file.h"
+#include "host/scripted/scripted_run.h"
 #include "host/script/key_script.h"
 #include "host/script/screen_log.h"
 #include "installer/sequence.h"
@@ -184,7 +184,7 @@ vpc_run run_on_virtual_pc(const dos_case& c, const fs::path& work, const std::st
     fs::copy_file(dmprobe, drives / "D" / "DMPROBE.COM");
     write_bytes(drives / "D" / "KEYS.TXT", c.keys);
     write_bytes(drives / "PROBE.TOM", probe);
-    vpc::machine_config machine = cli::load_machine_file(drives / "PROBE.TOM").machine;
+    vpc::machine_config machine = machines::load_machine_file(drives / "PROBE.TOM").machine;
     if (c.phantom_b) {
         machine.drives[1].reset();
         machine.equipment_diskettes = 1;
@@ -200,7 +200,7 @@ vpc_run run_on_virtual_pc(const dos_case& c, const fs::path& work, const std::st
     script::screen_log screens(log);
     std::ostringstream errors;
     vpc_run run;
-    run.exit_code = cli::run_with_keys(machine, script::parse_key_script(c.keys), &screens, errors,
+    run.exit_code = script::run_with_keys(machine, script::parse_key_script(c.keys), &screens, errors,
                                        run_installer);
     std::istringstream in(log.str());
     run.screens = screen_log::read_log(in);

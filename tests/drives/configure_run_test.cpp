@@ -101,7 +101,7 @@ struct machine_case {
     std::vector<std::string> rows;   // the table rows as shown, from column 5
 };
 
-TEST_F(configure_run, BuiltInMachinesProposeTheirDrives)
+TEST_F(configure_run, built_in_machines_propose_their_drives)
 {
     const machine_case cases[] = {
         {"xt", 0x00, {found('A', 0, 1), found('B', 1, 1)},
@@ -122,29 +122,29 @@ TEST_F(configure_run, BuiltInMachinesProposeTheirDrives)
 
         // The keys end at the changes question: the screen shows the proposal.
         const run_outcome shown = test::run_scripted(m, std::string(up_to_drives) + explicit_config);
-        EXPECT_EQ(shown.exit_code, vpc::exit_keys_ran_out) << c.name;
-        EXPECT_EQ(shown.text(0), std::string(25, ' ') + "DISKETTE CONFIGURATION") << c.name;
-        EXPECT_EQ(shown.attrs[0][25], 11) << c.name;
-        EXPECT_EQ(shown.text(2), "The following diskette drives are present on your computer:") << c.name;
+        EXPECT_EQ(shown.exit_code, exit_keys_ran_out) << c.name;
+        EXPECT_EQ(shown.screen.text(0), std::string(25, ' ') + "DISKETTE CONFIGURATION") << c.name;
+        EXPECT_EQ(shown.screen.attr(0, 25), 11) << c.name;
+        EXPECT_EQ(shown.screen.text(2), "The following diskette drives are present on your computer:") << c.name;
         for (int i = 0; i < drive_table_entries; ++i) {
             const std::string expected =
                 i < static_cast<int>(c.rows.size())
                     ? c.rows[i]
                     : "│ " + std::to_string(i + 1) + ".  │       │      │      │           │      │            │";
-            EXPECT_EQ(cp437::to_utf8(shown.rows[7 + i].substr(5, 61)), expected) << c.name << " row " << i;
+            EXPECT_EQ(cp437::to_utf8(shown.screen.row(7 + i).substr(5, 61)), expected) << c.name << " row " << i;
         }
-        EXPECT_EQ(shown.text(19), "     Are there any changes? (Y or N)") << c.name;
-        EXPECT_EQ(shown.attrs[19][5], 15) << c.name;
+        EXPECT_EQ(shown.screen.text(19), "     Are there any changes? (Y or N)") << c.name;
+        EXPECT_EQ(shown.screen.attr(19, 5), 15) << c.name;
     }
 }
 
-TEST_F(configure_run, DecliningLeavesTheTableEmptyAndTheClassAsConfirmed)
+TEST_F(configure_run, declining_leaves_the_table_empty_and_the_class_as_confirmed)
 {
     EXPECT_EQ(installed_block(machine("at"), "N"), block(0x01, {}));
     EXPECT_EQ(installed_block(machine("xt"), "N"), block(0x00, {}));
 }
 
-TEST_F(configure_run, DetectionBeyondTheBiosDrives)
+TEST_F(configure_run, detection_beyond_the_bios_drives)
 {
     // One BIOS drive; units 1 to 3 answer through the media probe, the disk-type service and
     // DOS. C: is the hard disk, D: and F: are local removable drives, E: is on the network.
@@ -162,7 +162,7 @@ TEST_F(configure_run, DetectionBeyondTheBiosDrives)
               block(0xFF, {found('A', 0, 4), found('D', 1, 3), found('F', 2, 2)}));
 }
 
-TEST_F(configure_run, EditsThroughTheReviewLoop)
+TEST_F(configure_run, edits_through_the_review_loop)
 {
     // Entry 1 becomes 360K; entry 2 is emptied; entry 6 is filled on a secondary CompatiCard
     // adapter at 370 with 12 ms. No 1.2M or 1.44M drive is left, so the class stays AT.
@@ -181,22 +181,22 @@ TEST_F(configure_run, EditsThroughTheReviewLoop)
     EXPECT_EQ(run.beeps, 0u);
 }
 
-TEST_F(configure_run, NumberPromptRefusesKeysAndEnterOnlyRepeats)
+TEST_F(configure_run, number_prompt_refuses_keys_and_enter_only_repeats)
 {
     const std::string keys = std::string(explicit_config) + "Y0<Enter>9a<Esc><Break><Enter>8";
     const run_outcome run = test::run_scripted(machine("at"), std::string(up_to_drives) + keys);
-    EXPECT_EQ(run.exit_code, vpc::exit_keys_ran_out);
+    EXPECT_EQ(run.exit_code, exit_keys_ran_out);
     EXPECT_EQ(run.beeps, 5u);
-    EXPECT_EQ(run.text(19), "For drive number 8: What type of drive?");
-    EXPECT_EQ(run.attrs[19][0], 11);
+    EXPECT_EQ(run.screen.text(19), "For drive number 8: What type of drive?");
+    EXPECT_EQ(run.screen.attr(19, 0), 11);
 }
 
-TEST_F(configure_run, BreakInThePortLineEndsTheRun)
+TEST_F(configure_run, break_in_the_port_line_ends_the_run)
 {
     const std::string keys = std::string(explicit_config) + "Y1<Enter><Enter><Enter>s3e<Break>";
     const run_outcome run = test::run_scripted(machine("at"), std::string(up_to_drives) + keys);
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_TRUE(run.shows("Secondary adapter port? (Hex # or ENTER for 370) 3e^C"));
+    EXPECT_TRUE(run.screen.shows("Secondary adapter port? (Hex # or ENTER for 370) 3e^C"));
     EXPECT_FALSE(std::filesystem::exists(dest_.path() / "DISKMILL.COM"));
 }
 

@@ -7,7 +7,7 @@
 
 #include "drives/detect.h"
 #include "host/vpc/run.h"
-#include "tests/drives/drive_pc.h"
+#include "tests/support/program_pc.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ struct machine {
 
 table detect_on(const vpc::machine_config& config, table start = empty_table())
 {
-    test::drive_pc pc(config, "");
+    test::program_pc pc(config);
     EXPECT_EQ(pc.run([&] { detect_drives(start.data()); }), vpc::exit_returned);
     return start;
 }
@@ -86,7 +86,7 @@ struct detect_case {
     std::vector<drive_entry> expected;   // entries 0 on; the rest stay 0xFF
 };
 
-TEST(DetectDrives, ProposesTheTableTheMachineAnswers)
+TEST(detect_drives, proposes_the_table_the_machine_answers)
 {
     // A fixed C: and removable D: and E: beyond the BIOS drives, as on an AT with an
     // external drive box.
@@ -151,7 +151,7 @@ TEST(DetectDrives, ProposesTheTableTheMachineAnswers)
     }
 }
 
-TEST(DetectDrives, ATableAlreadyFilledComesBackUnchanged)
+TEST(detect_drives, a_table_already_filled_comes_back_unchanged)
 {
     table start = empty_table();
     start[0] = {'X', 1, 0x370, 3, 5, compaticard_flag, 0xFF};
@@ -165,7 +165,7 @@ struct list_case {
     std::string letters;
 };
 
-TEST(ListExtraDrives, ListsLocalRemovableDrivesFromC)
+TEST(list_extra_drives, lists_local_removable_drives_from_c)
 {
     const auto c_fixed_d_e_removable = [](uint8_t major, uint8_t minor) {
         return machine().dos(major, minor).drive('C', dos_drive(false))
@@ -189,7 +189,7 @@ TEST(ListExtraDrives, ListsLocalRemovableDrivesFromC)
         {"every letter up to Z", every_letter.config, "CDEFGHIJKLMNOPQRSTUVWXYZ"},
     };
     for (const list_case& c : cases) {
-        test::drive_pc pc(c.machine, "");
+        test::program_pc pc(c.machine);
         extra_drives = {};
         extra_drives.count = 9;   // rebuilt from nothing
         pc.run(list_extra_drives);
@@ -199,13 +199,13 @@ TEST(ListExtraDrives, ListsLocalRemovableDrivesFromC)
     }
 }
 
-TEST(ListExtraDrives, LeavesTheCurrentDriveAsItWas)
+TEST(list_extra_drives, leaves_the_current_drive_as_it_was)
 {
     auto config = machine().drive('C', dos_drive(false)).drive('D', dos_drive(true)).config;
     config.current_drive = 'D';
-    test::drive_pc pc(config, "");
+    test::program_pc pc(config);
     pc.run(list_extra_drives);
-    EXPECT_EQ(pc.pc->current_drive(), 3);
+    EXPECT_EQ(pc.pc.current_drive(), 3);
 }
 
 }  // namespace

@@ -5,12 +5,9 @@
 
 #include "drives/entry_editor.h"
 #include "host/vpc/run.h"
-#include "tests/drives/drive_pc.h"
+#include "tests/support/program_pc.h"
 
 namespace {
-
-using test::key_break_mark;
-using test::key_f1_mark;
 
 constexpr drive_entry never_filled = {0xFF, 0xFF, 0xFFFF, 0xFF, 0xFF, 0xFF, 0xFF};
 constexpr drive_entry primary_1_2m = {'A', 0, 0x3F0, 2, 3, 0, 0};
@@ -31,7 +28,7 @@ std::string bytes(const drive_entry& e)
 }
 
 struct edited {
-    test::drive_pc pc;
+    test::program_pc pc;
     drive_entry entry;
     int exit_code;
 
@@ -40,7 +37,7 @@ struct edited {
           exit_code(pc.run([this] { edit_drive_entry(entry); }))
     {
     }
-    uint32_t beeps() const { return pc.pc->beeps(); }
+    uint32_t beeps() const { return pc.pc.beeps(); }
 };
 
 struct edit_case {
@@ -51,45 +48,45 @@ struct edit_case {
     uint32_t beeps;
 };
 
-TEST(EditDriveEntry, AnswersGiveTheEntry)
+TEST(edit_drive_entry, answers_give_the_entry)
 {
     const edit_case cases[] = {
-        {"ENTER everywhere keeps a filled entry", primary_1_2m, "\r\r\r\r\r", primary_1_2m, 0},
-        {"ENTER everywhere keeps the CompatiCard flag and port", compaticard_1_44m, "\r\r\r\r\r",
+        {"ENTER everywhere keeps a filled entry", primary_1_2m, "<Enter><Enter><Enter><Enter><Enter>", primary_1_2m, 0},
+        {"ENTER everywhere keeps the CompatiCard flag and port", compaticard_1_44m, "<Enter><Enter><Enter><Enter><Enter>",
          compaticard_1_44m, 0},
         {"type 0 empties at once", compaticard_1_44m, "0", emptied, 0},
         {"an empty entry filled, lower-case letter, 6 ms offered",
-         never_filled, "4b1p\r", {'B', 1, 0x3F0, 4, 3, 0, 0xFF}, 0},
+         never_filled, "4b1p<Enter>", {'B', 1, 0x3F0, 4, 3, 0, 0xFF}, 0},
         {"ENTER is refused on an empty entry until the step rate",
-         never_filled, "\r3\rc\r2\rP\r", {'C', 2, 0x3F0, 3, 3, 0, 0xFF}, 4},
+         never_filled, "<Enter>3<Enter>c<Enter>2<Enter>P<Enter>", {'C', 2, 0x3F0, 3, 3, 0, 0xFF}, 4},
         {"an emptied entry offers twice its old step rate",
-         emptied, "5d3s\rn\r", {'D', 3, 0x370, 5, 7, 0, 1}, 0},
+         emptied, "5d3s<Enter>n<Enter>", {'D', 3, 0x370, 5, 7, 0, 1}, 0},
         {"refused type keys", primary_1_2m,
-         std::string("6x\x1b").append(1, key_break_mark).append(1, key_f1_mark).append("1\r\r\r\r"),
+         "6x<Esc><Break><F1>1<Enter><Enter><Enter><Enter>",
          {'A', 0, 0x3F0, 1, 3, 0, 0}, 5},
-        {"refused letter and unit keys", primary_1_2m, "\r1:\x1bz4a3\r\r",
+        {"refused letter and unit keys", primary_1_2m, "<Enter>1:<Esc>z4a3<Enter><Enter>",
          {'Z', 3, 0x3F0, 2, 3, 0, 0}, 5},
-        {"refused adapter keys", compaticard_1_44m, "\r\r\rxq\x1bp\r",
+        {"refused adapter keys", compaticard_1_44m, "<Enter><Enter><Enter>xq<Esc>p<Enter>",
          {'B', 1, 0x3F0, 4, 7, 0, 1}, 3},
-        {"secondary adapter, empty port line, not a CompatiCard", primary_1_2m, "\r\r\rs\rn\r",
+        {"secondary adapter, empty port line, not a CompatiCard", primary_1_2m, "<Enter><Enter><Enter>s<Enter>n<Enter>",
          {'A', 0, 0x370, 2, 3, 0, 0}, 0},
-        {"secondary adapter at 3e0, a CompatiCard", primary_1_2m, "\r\r\rS3e0\ry\r",
+        {"secondary adapter at 3e0, a CompatiCard", primary_1_2m, "<Enter><Enter><Enter>S3e0<Enter>y<Enter>",
          {'A', 0, 0x3E0, 2, 3, compaticard_flag, 0}, 0},
-        {"port in upper case after blanks", primary_1_2m, "\r\r\rs  3E0\rN\r",
+        {"port in upper case after blanks", primary_1_2m, "<Enter><Enter><Enter>s  3E0<Enter>N<Enter>",
          {'A', 0, 0x3E0, 2, 3, 0, 0}, 0},
         {"refused ports: not hex, zero, blank after digits, blanks only", primary_1_2m,
-         "\r\r\rsxyz\r0\r3e0 \r   \r2f8\rn\r", {'A', 0, 0x2F8, 2, 3, 0, 0}, 4},
-        {"only the last four port digits count", primary_1_2m, "\r\r\rs123456\rn\r",
+         "<Enter><Enter><Enter>sxyz<Enter>0<Enter>3e0 <Enter>   <Enter>2f8<Enter>n<Enter>", {'A', 0, 0x2F8, 2, 3, 0, 0}, 4},
+        {"only the last four port digits count", primary_1_2m, "<Enter><Enter><Enter>s123456<Enter>n<Enter>",
          {'A', 0, 0x3456, 2, 3, 0, 0}, 0},
-        {"the CompatiCard question waits for Y or N", primary_1_2m, "\r\r\rs\rx\ry\r",
+        {"the CompatiCard question waits for Y or N", primary_1_2m, "<Enter><Enter><Enter>s<Enter>x<Enter>y<Enter>",
          {'A', 0, 0x370, 2, 3, compaticard_flag, 0}, 2},
         {"a cancelled step rate takes the default", compaticard_1_44m,
-         std::string("\r\r\r\r12").append(1, key_break_mark), compaticard_1_44m, 0},
+         "<Enter><Enter><Enter><Enter>12<Break>", compaticard_1_44m, 0},
     };
     for (const edit_case& c : cases) {
         edited run(c.start, c.keys);
         EXPECT_EQ(run.exit_code, vpc::exit_returned) << c.what;
-        EXPECT_EQ(run.pc.front.keys.size(), 0u) << c.what;
+        EXPECT_EQ(run.pc.front.keys_left(), 0u) << c.what;
         EXPECT_EQ(bytes(run.entry), bytes(c.result)) << c.what;
         EXPECT_EQ(run.beeps(), c.beeps) << c.what;
     }
@@ -100,7 +97,7 @@ struct step_case {
     int stored;   // -1: refused
 };
 
-TEST(EditDriveEntry, StepRateAnswers)
+TEST(edit_drive_entry, step_rate_answers_store_their_code_or_are_asked_again)
 {
     const step_case cases[] = {
         {"7", 4}, {"6", 3}, {"1", 1}, {"27", 14}, {"28", 14}, {"12abc", 6}, {" \t+9", 5},
@@ -108,11 +105,11 @@ TEST(EditDriveEntry, StepRateAnswers)
     };
     for (const step_case& c : cases) {
         // A refused answer is asked again; ENTER then keeps the entry's 14 ms.
-        edited run(compaticard_1_44m, std::string("\r\r\r\r") + c.answer + "\r\r");
+        edited run(compaticard_1_44m, "<Enter><Enter><Enter><Enter>" + std::string(c.answer) + "<Enter><Enter>");
         const int expected = c.stored < 0 ? compaticard_1_44m.step_rate : c.stored;
         EXPECT_EQ(run.entry.step_rate, expected) << c.answer;
         EXPECT_EQ(run.beeps(), c.stored < 0 ? 1u : 0u) << c.answer;
-        EXPECT_EQ(run.pc.front.keys.size(), c.stored < 0 ? 0u : 1u) << c.answer;
+        EXPECT_EQ(run.pc.front.keys_left(), c.stored < 0 ? 0u : 1u) << c.answer;
     }
 }
 
@@ -123,60 +120,54 @@ struct prompt_case {
     const char* shown;    // row 20 from column 5, trailing blanks removed
 };
 
-std::string trimmed(std::string s)
-{
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
-TEST(EditDriveEntry, PromptsOnRow20)
+TEST(edit_drive_entry, prompts_on_row_20)
 {
     const prompt_case cases[] = {
         {"type, filled", primary_1_2m, "",
          "(0=None, 1=360K, 2=1.2M, 3=720K, 4=1.44M 5=8\", ENTER for no change)"},
         {"type, empty", never_filled, "", "(0=None, 1=360K, 2=1.2M, 3=720K, 4=1.44M 5=8\")"},
-        {"letter, filled", primary_1_2m, "\r", "Drive letter? (ENTER for no change)"},
+        {"letter, filled", primary_1_2m, "<Enter>", "Drive letter? (ENTER for no change)"},
         {"letter, empty", never_filled, "1", "Drive letter?"},
-        {"unit, filled", primary_1_2m, "\r\r", "Physical unit? (0-3, ENTER for no change)"},
+        {"unit, filled", primary_1_2m, "<Enter><Enter>", "Physical unit? (0-3, ENTER for no change)"},
         {"unit, empty", never_filled, "1a", "Physical unit? (0-3)"},
-        {"adapter, filled", primary_1_2m, "\r\r\r", "Primary or secondary adapter? (P, S, ENTER for no change)"},
+        {"adapter, filled", primary_1_2m, "<Enter><Enter><Enter>", "Primary or secondary adapter? (P, S, ENTER for no change)"},
         {"adapter, empty", never_filled, "1a0", "Primary or secondary adapter? (P, S)"},
-        {"port", primary_1_2m, "\r\r\rs3", "Secondary adapter port? (Hex # or ENTER for 370) 3"},
-        {"CompatiCard", primary_1_2m, "\r\r\rs\r", "Is this a MicroSolutions CompatiCard I or II? (Y or N)"},
+        {"port", primary_1_2m, "<Enter><Enter><Enter>s3", "Secondary adapter port? (Hex # or ENTER for 370) 3"},
+        {"CompatiCard", primary_1_2m, "<Enter><Enter><Enter>s<Enter>", "Is this a MicroSolutions CompatiCard I or II? (Y or N)"},
         {"step rate of an entry never filled", never_filled, "1a0p",
          "Step rate? (2-28 msec., ENTER for 6 msec.) \xDB"},
-        {"step rate, 14 ms", compaticard_1_44m, "\r\r\r\r", "Step rate? (2-28 msec., ENTER for 14 msec.) \xDB"},
+        {"step rate, 14 ms", compaticard_1_44m, "<Enter><Enter><Enter><Enter>", "Step rate? (2-28 msec., ENTER for 14 msec.) \xDB"},
     };
     for (const prompt_case& c : cases) {
         edited run(c.start, c.keys);
-        EXPECT_EQ(run.exit_code, vpc::exit_keys_ran_out) << c.what;
-        EXPECT_EQ(trimmed(run.pc.text(20, 5, 75)), c.shown) << c.what;
-        EXPECT_EQ(run.pc.text(20, 0, 5), "     ") << c.what;
-        EXPECT_EQ(run.pc.pc->at(20, 5).attr, 10) << c.what;
+        EXPECT_EQ(run.exit_code, exit_keys_ran_out) << c.what;
+        EXPECT_EQ(run.pc.screen().text(20, 5), c.shown) << c.what;
+        EXPECT_EQ(run.pc.screen().cells(20, 0, 5), "     ") << c.what;
+        EXPECT_EQ(run.pc.screen().attr(20, 5), 10) << c.what;
     }
 }
 
-TEST(EditDriveEntry, TypeQuestionHeadingStandsAboveTheQuestionsUntilAnswered)
+TEST(edit_drive_entry, type_question_heading_stands_above_the_questions_until_answered)
 {
     edited asking(primary_1_2m, "");
-    EXPECT_EQ(trimmed(asking.pc.row(19)), std::string(20, ' ') + "What type of drive?");
-    EXPECT_EQ(asking.pc.pc->at(19, 20).attr, 10);
+    EXPECT_EQ(asking.pc.screen().text(19), std::string(20, ' ') + "What type of drive?");
+    EXPECT_EQ(asking.pc.screen().attr(19, 20), 10);
 
-    edited answered(primary_1_2m, "\r");
-    EXPECT_EQ(trimmed(answered.pc.row(19)), "");
+    edited answered(primary_1_2m, "<Enter>");
+    EXPECT_EQ(answered.pc.screen().text(19), "");
 }
 
-TEST(EditDriveEntry, AcceptedKeysAreEchoedBehindThePrompt)
+TEST(edit_drive_entry, accepted_keys_are_echoed_behind_the_prompt)
 {
     // The step rate prompt is the last; its answer stays on screen when the editor returns.
-    edited typed(primary_1_2m, "\r\r\r\r8\r");
-    EXPECT_EQ(trimmed(typed.pc.text(20, 5, 75)), "Step rate? (2-28 msec., ENTER for 6 msec.) 8");
-    edited taken(primary_1_2m, "\r\r\r\r\r");
-    EXPECT_EQ(trimmed(taken.pc.text(20, 5, 75)), "Step rate? (2-28 msec., ENTER for 6 msec.)  6");
-    edited cancelled(primary_1_2m, std::string("\r\r\r\r").append(1, test::key_break_mark));
-    EXPECT_EQ(trimmed(cancelled.pc.text(20, 5, 75)), "Step rate? (2-28 msec., ENTER for 6 msec.) 6");
+    edited typed(primary_1_2m, "<Enter><Enter><Enter><Enter>8<Enter>");
+    EXPECT_EQ(typed.pc.screen().text(20, 5), "Step rate? (2-28 msec., ENTER for 6 msec.) 8");
+    edited taken(primary_1_2m, "<Enter><Enter><Enter><Enter><Enter>");
+    EXPECT_EQ(taken.pc.screen().text(20, 5), "Step rate? (2-28 msec., ENTER for 6 msec.)  6");
+    edited cancelled(primary_1_2m, "<Enter><Enter><Enter><Enter><Break>");
+    EXPECT_EQ(cancelled.pc.screen().text(20, 5), "Step rate? (2-28 msec., ENTER for 6 msec.) 6");
     edited letter(never_filled, "1b");
-    EXPECT_EQ(letter.pc.text(20, 5, 16), "Physical unit? (");   // the echo is covered by the next prompt
+    EXPECT_EQ(letter.pc.screen().cells(20, 5, 16), "Physical unit? (");   // the echo is covered by the next prompt
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ struct hex_case {
     uint16_t value;
 };
 
-TEST(ParseHex, ReadsHexNumbersAndRefusesEverythingElse)
+TEST(parse_hex, reads_hex_numbers_and_refuses_everything_else)
 {
     const hex_case cases[] = {
         {"3e0", 0x3E0}, {"3E0", 0x3E0}, {"  3e0", 0x3E0}, {"AbC", 0xABC}, {"0", 0},

@@ -104,14 +104,14 @@ std::string fsck_problems(const fs::path& image, uint64_t offset, uint64_t bytes
 
 std::string mtools_read(const fs::path& image, const std::string& dos_path, uint64_t offset)
 {
-    const fs::path out = fs::temp_directory_path() / ("diskmill-mtype-" + std::to_string(::getpid()));
+    const test::temp_dir scratch;
+    const fs::path out = scratch.path() / "mtype.out";
     int status = 0;
     const std::string messages = shell(mtools_env + "mtype -i " + image_at(image, offset) + " " +
                                            shell_quoted("::" + dos_path) + " >" + shell_quoted(out),
                                        &status);
     std::ifstream in(out, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    fs::remove(out);
     if (status != 0)
         return "mtype failed: " + messages;
     return bytes;

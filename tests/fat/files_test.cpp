@@ -262,7 +262,7 @@ const error_case error_cases[] = {
     {"folder_over_a_file", error_case::make_directory, "FILE.TXT", nullptr, dos_error_access_denied},
 };
 
-INSTANTIATE_TEST_SUITE_P(fat, fat_errors, ::testing::ValuesIn(error_cases),
+INSTANTIATE_TEST_SUITE_P(table, fat_errors, ::testing::ValuesIn(error_cases),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(fat_files, attributes_rename_and_remove)

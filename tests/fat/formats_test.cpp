@@ -113,7 +113,7 @@ TEST_P(diskette_formats, mount_by_content_and_take_files)
     EXPECT_EQ(fat_test::mtools_read(image, "/DIR/BIG.DAT"), big);
 }
 
-INSTANTIATE_TEST_SUITE_P(fat, diskette_formats, ::testing::ValuesIn(format_cases),
+INSTANTIATE_TEST_SUITE_P(table, diskette_formats, ::testing::ValuesIn(format_cases),
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -205,7 +205,7 @@ const hostile_case hostile_cases[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(fat, hostile_images, ::testing::ValuesIn(hostile_cases),
+INSTANTIATE_TEST_SUITE_P(table, hostile_images, ::testing::ValuesIn(hostile_cases),
                          [](const auto& info) { return std::string(info.param.what); });
 
 struct bpb_case {
@@ -253,7 +253,7 @@ const bpb_case bpb_cases[] = {
     {"media_byte", 21, {0x12}, "media byte"},
 };
 
-INSTANTIATE_TEST_SUITE_P(fat, absurd_boot_sectors, ::testing::ValuesIn(bpb_cases),
+INSTANTIATE_TEST_SUITE_P(table, absurd_boot_sectors, ::testing::ValuesIn(bpb_cases),
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

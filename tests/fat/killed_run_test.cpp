@@ -89,7 +89,7 @@ TEST_P(killed_runs, leave_the_image_clean_in_a_state_between_calls)
     EXPECT_EQ(fat_test::read_state(*drive.files), states.back());
 }
 
-INSTANTIATE_TEST_SUITE_P(fat, killed_runs, ::testing::Values("pwrite64", "fdatasync", "ftruncate"),
+INSTANTIATE_TEST_SUITE_P(table, killed_runs, ::testing::Values("pwrite64", "fdatasync", "ftruncate"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

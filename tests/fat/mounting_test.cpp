@@ -214,10 +214,10 @@ const container_case container_cases[] = {
     {"gzip", 0, "\x1F\x8B\x08", false, "gzip"},
 };
 
-INSTANTIATE_TEST_SUITE_P(fat, containers, ::testing::ValuesIn(container_cases),
+INSTANTIATE_TEST_SUITE_P(table, containers, ::testing::ValuesIn(container_cases),
                          [](const auto& info) { return std::string(info.param.what); });
 
-TEST(mount_options, words_of_a_drive)
+TEST(mount_options, only_ro_and_a_partition_number_are_words_of_a_drive)
 {
     fat::mount_options options;
     EXPECT_FALSE(fat::parse_mount_option("ro", &options));

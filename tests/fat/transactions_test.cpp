@@ -229,7 +229,7 @@ const storage_case storage_cases[] = {
     {"in_place_power_lost", false, cut::power_loss},
 };
 
-INSTANTIATE_TEST_SUITE_P(fat, cut_runs, ::testing::ValuesIn(storage_cases),
+INSTANTIATE_TEST_SUITE_P(table, cut_runs, ::testing::ValuesIn(storage_cases),
                          [](const auto& info) { return std::string(info.param.what); });
 
 // A journal that was cut while it was written, or that is not one, is dropped without a

@@ -15,7 +15,7 @@ struct signature_case {
     int found;         // position, or -1
 };
 
-TEST(FindSignature, FindsOnlyWholeExactMarkersWithinTheLength)
+TEST(find_signature, finds_only_whole_exact_markers_within_the_length)
 {
     const std::string filler = "abc";
     const signature_case cases[] = {

@@ -13,7 +13,7 @@ struct source_case {
     const char* path;
 };
 
-TEST(SourcePath, BackslashOnlyWhereTheSourceDoesNotEndAFolderOrDrive)
+TEST(source_path, backslash_only_where_the_source_does_not_end_a_folder_or_drive)
 {
     const source_case cases[] = {
         {"A:", "A:DISKMILL.COM"},
@@ -29,7 +29,7 @@ TEST(SourcePath, BackslashOnlyWhereTheSourceDoesNotEndAFolderOrDrive)
     }
 }
 
-TEST(SourcePath, LongestSourceFits)
+TEST(source_path, longest_source_fits)
 {
     const std::string source(31, 'X');
     char path[path_field_size + 8];
@@ -44,7 +44,7 @@ struct destination_case {
     std::string path;   // empty: refused
 };
 
-TEST(DestinationPath, FormedFromTheAnswerAndTheDestinationDrive)
+TEST(destination_path, formed_from_the_answer_and_the_destination_drive)
 {
     const destination_case cases[] = {
         {"", "C:\\DISKMILL.COM"},

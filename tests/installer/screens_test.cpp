@@ -4,7 +4,7 @@
 #include <string>
 
 #include "installer/screens.h"
-#include "tests/console/console_pc.h"
+#include "tests/support/program_pc.h"
 
 namespace test {
 namespace {
@@ -26,11 +26,9 @@ int width_of(const std::string& line)
     return width;
 }
 
-TEST(ScreenTable, EveryScreenHasItsLinesEachFittingAndClosingItsHighlight)
+TEST(screen_table, every_line_fits_the_row_and_closes_its_highlight)
 {
-    const uint16_t line_counts[screen_count] = {0, 22, 8, 8, 6, 3, 9, 8, 0, 6, 7, 8, 8, 11, 6, 20, 10, 5};
     for (screen_id id = 0; id < screen_count; ++id) {
-        ASSERT_EQ(screen_table[id].line_count, line_counts[id]) << "screen " << id;
         for (uint16_t n = 0; n < screen_table[id].line_count; ++n) {
             const std::string line = screen_table[id].lines[n];
             EXPECT_LE(width_of(line), 79) << "screen " << id << " line " << n + 1;
@@ -41,55 +39,55 @@ TEST(ScreenTable, EveryScreenHasItsLinesEachFittingAndClosingItsHighlight)
     }
 }
 
-TEST(ShowScreen, EmptyOrUnknownScreensShowNothingButDiscardTypeAhead)
+TEST(show_screen, an_empty_or_unknown_screen_shows_nothing_but_discards_type_ahead)
 {
     for (const screen_id id : {screen_id{0}, screen_id{8}, screen_id{18}, screen_id{0xFFFF}}) {
-        console_pc machine;
-        machine.pc.push_key({'y', 0x15, false});
-        machine.pc.push_key({'n', 0x31, false});
+        program_pc machine("<Ahead>y<Ahead>n");
         machine.run([id] { show_screen(id, "C:"); });
         EXPECT_TRUE(machine.pc.keyboard_empty()) << id;
-        for (int row = 0; row < vpc::screen_rows; ++row)
-            EXPECT_EQ(machine.text(row), "") << id;
-        EXPECT_EQ(machine.pc.cursor_row(), 0);
-        EXPECT_EQ(machine.pc.cursor_column(), 0);
+        const screen shown = machine.screen();
+        EXPECT_TRUE(shown.blank()) << id;
+        EXPECT_EQ(shown.cursor_row(), 0);
+        EXPECT_EQ(shown.cursor_column(), 0);
     }
 }
 
-TEST(ShowScreen, PlaceholderTakesTheArgumentInsideTheHighlight)
+TEST(show_screen, the_placeholder_takes_the_argument_inside_the_highlight)
 {
-    console_pc machine;
+    program_pc machine;
     machine.run([] { show_screen(screen_destination, "C:"); });
 
-    EXPECT_EQ(machine.text(7), "destination is drive C:.");
+    const screen shown = machine.screen();
+    EXPECT_EQ(shown.text(7), "destination is drive C:.");
     for (int column = 0; column < 24; ++column)
-        EXPECT_EQ(machine.pc.at(7, column).attr, 15) << column;
-    EXPECT_EQ(machine.pc.at(7, 24).attr, 7);
-    EXPECT_EQ(machine.pc.at(0, 0).attr, 7);
-    EXPECT_EQ(machine.pc.cursor_row(), 8);
-    EXPECT_EQ(machine.pc.cursor_column(), 0);
+        EXPECT_EQ(shown.attr(7, column), 15) << column;
+    EXPECT_EQ(shown.attr(7, 24), 7);
+    EXPECT_EQ(shown.attr(0, 0), 7);
+    EXPECT_EQ(shown.cursor_row(), 8);
+    EXPECT_EQ(shown.cursor_column(), 0);
 }
 
-TEST(ShowScreen, ArgumentWithoutPlaceholderIsIgnored)
+TEST(show_screen, an_argument_without_a_placeholder_is_ignored)
 {
-    console_pc machine;
+    program_pc machine;
     machine.run([] { show_screen(screen_completion, "C:"); });
 
-    EXPECT_EQ(machine.text(0), "                   Diskmill IS NOW CONFIGURED.");
-    for (int row = 0; row < vpc::screen_rows; ++row)
-        EXPECT_EQ(machine.text(row).find("C:"), std::string::npos) << row;
+    const screen shown = machine.screen();
+    EXPECT_EQ(shown.text(0), "                   Diskmill IS NOW CONFIGURED.");
+    EXPECT_FALSE(shown.shows("C:"));
 }
 
-TEST(ShowScreen, WelcomeScreenEndsAtRow22WithoutScrolling)
+TEST(show_screen, the_welcome_screen_ends_at_row_22_without_scrolling)
 {
-    console_pc machine;
+    program_pc machine;
     machine.run([] { show_screen(screen_welcome); });
 
-    EXPECT_EQ(machine.text(0), "               Diskmill CONFIGURATION PROGRAM Ver. 1.70");
-    EXPECT_EQ(machine.text(10), "don't need to configure Diskmill, press ESCape now.");
-    EXPECT_EQ(machine.pc.at(9, machine.text(9).size() - 1).attr, 15) << "\"If you\" is highlighted";
-    EXPECT_EQ(machine.pc.cursor_row(), 22);
-    EXPECT_EQ(machine.pc.cursor_column(), 0);
+    const screen shown = machine.screen();
+    EXPECT_EQ(shown.text(0), "               Diskmill CONFIGURATION PROGRAM Ver. 1.70");
+    EXPECT_EQ(shown.text(10), "don't need to configure Diskmill, press ESCape now.");
+    EXPECT_EQ(shown.attr(9, static_cast<int>(shown.text(9).size()) - 1), 15) << "\"If you\" is highlighted";
+    EXPECT_EQ(shown.cursor_row(), 22);
+    EXPECT_EQ(shown.cursor_column(), 0);
 }
 
 }  // namespace

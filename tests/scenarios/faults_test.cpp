@@ -71,7 +71,7 @@ void PrintTo(const source_case& c, std::ostream* out) { *out << c.what; }
 
 class source_faults : public faults, public ::testing::WithParamInterface<source_case> {};
 
-TEST_P(source_faults, ScreenTenEndsTheRunAndNothingChanges)
+TEST_P(source_faults, screen_ten_ends_the_run_and_nothing_changes)
 {
     GetParam().set_up({root_, machine_});
     const auto before = files();
@@ -79,7 +79,7 @@ TEST_P(source_faults, ScreenTenEndsTheRunAndNothingChanges)
     const auto outcome = run(std::string(past_welcome) + GetParam().source_answer + "<Enter><Enter> ");
 
     EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_TRUE(blank(outcome));
+    EXPECT_TRUE(outcome.screen.blank());
     EXPECT_TRUE(logged(outcome, no_image_text));
     EXPECT_FALSE(logged(outcome, "Is this correct?")) << "the run went on past loading";
     EXPECT_EQ(files(), before);
@@ -106,7 +106,7 @@ const source_case source_faults_cases[] = {
     source_case{"DotDotAboveTheRoot", [](const machine_at_hand&) {}, "A:\\.."},
 };
 
-INSTANTIATE_TEST_SUITE_P(Installer, source_faults, ::testing::ValuesIn(source_faults_cases),
+INSTANTIATE_TEST_SUITE_P(table, source_faults, ::testing::ValuesIn(source_faults_cases),
                          [](const auto& info) { return std::string(info.param.what); });
 
 // ---- where the markers lie ------------------------------------------------------------------
@@ -139,7 +139,7 @@ class marker_positions : public faults, public ::testing::WithParamInterface<mar
 
 // The boot sector is taken from B:, so that a slot at the very end is filled up to its last
 // byte; only the two marked areas may differ from the source.
-TEST_P(marker_positions, AreFoundWhereverTheyLieWhole)
+TEST_P(marker_positions, are_found_wherever_they_lie_whole)
 {
     const marker_case& c = GetParam();
     put_source(c.image);
@@ -154,7 +154,7 @@ TEST_P(marker_positions, AreFoundWhereverTheyLieWhole)
 
     if (!c.installed) {
         EXPECT_EQ(outcome.exit_code, 1);
-        EXPECT_TRUE(outcome.shows("Press any key to exit to DOS."));
+        EXPECT_TRUE(outcome.screen.shows("Press any key to exit to DOS."));
         EXPECT_EQ(files(), before);
         return;
     }
@@ -184,7 +184,7 @@ const marker_case marker_positions_cases[] = {
                 code(4) + std::string("disk$install", 13) + std::string(65, 'z'), false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Installer, marker_positions, ::testing::ValuesIn(marker_positions_cases),
+INSTANTIATE_TEST_SUITE_P(table, marker_positions, ::testing::ValuesIn(marker_positions_cases),
                          [](const auto& info) { return std::string(info.param.what); });
 
 // ---- the destination ------------------------------------------------------------------------
@@ -220,7 +220,7 @@ void PrintTo(const destination_case& c, std::ostream* out) { *out << c.what; }
 class destination_faults : public faults,
                            public ::testing::WithParamInterface<destination_case> {};
 
-TEST_P(destination_faults, NeverLoseAFileNorWriteOutsideTheDrive)
+TEST_P(destination_faults, never_lose_a_file_nor_write_outside_the_drive)
 {
     const destination_case& c = GetParam();
     c.set_up({root_, machine_});
@@ -231,7 +231,7 @@ TEST_P(destination_faults, NeverLoseAFileNorWriteOutsideTheDrive)
     const auto outcome = run(before_directory + c.keys);
 
     EXPECT_EQ(outcome.exit_code, c.exit_code);
-    EXPECT_TRUE(outcome.shows(c.shown) || (blank(outcome) && logged(outcome, c.shown))) << c.shown;
+    EXPECT_TRUE(outcome.screen.shows(c.shown) || (outcome.screen.blank() && logged(outcome, c.shown))) << c.shown;
     EXPECT_EQ(files(), expected);
 }
 
@@ -336,12 +336,12 @@ const destination_case destination_faults_cases[] = {
                      "<Enter>N", 1, not_created_text, ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Installer, destination_faults, ::testing::ValuesIn(destination_faults_cases),
+INSTANTIATE_TEST_SUITE_P(table, destination_faults, ::testing::ValuesIn(destination_faults_cases),
                          [](const auto& info) { return std::string(info.param.what); });
 
 // ---- the disk of the boot sector ------------------------------------------------------------
 
-TEST_F(faults, FailedSectorReadsLeaveTheImageSectorInPlace)
+TEST_F(faults, failed_sector_reads_leave_the_image_sector_in_place)
 {
     // B: a disk shorter than one sector; C: a folder without a disk image; Q: no drive.
     machine_.drives[1] = vpc::drive_config{};
@@ -349,8 +349,8 @@ TEST_F(faults, FailedSectorReadsLeaveTheImageSectorInPlace)
     const auto before = files();
     for (const char* letter : {"b", "C", "q"}) {
         const auto outcome = run(before_class + class_and_drives + "Y" + letter);
-        EXPECT_EQ(outcome.exit_code, vpc::exit_keys_ran_out) << letter;
-        EXPECT_EQ(outcome.text(0), unreadable_disk_text) << letter;
+        EXPECT_EQ(outcome.exit_code, exit_keys_ran_out) << letter;
+        EXPECT_EQ(outcome.screen.text(0), unreadable_disk_text) << letter;
 
         const auto installed = run(before_class + class_and_drives + "Y" + letter + "N " +
                                    root_directory + after_copy_and_completion);
@@ -380,7 +380,7 @@ class break_faults : public faults, public ::testing::WithParamInterface<break_c
 const std::string up_to_port_line = before_class + "YY Y1<Enter><Enter><Enter>s";
 const std::string up_to_step_rate = before_class + "YY Y1<Enter><Enter><Enter><Enter>";
 
-TEST_P(break_faults, EndsTheRunWithCodeOneAndWritesNothing)
+TEST_P(break_faults, ends_the_run_with_code_one_and_writes_nothing)
 {
     const break_case& c = GetParam();
     const auto before = files();
@@ -388,7 +388,7 @@ TEST_P(break_faults, EndsTheRunWithCodeOneAndWritesNothing)
     const auto outcome = run(c.keys);
 
     EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_TRUE(outcome.shows(c.shown) || (blank(outcome) && logged(outcome, c.shown))) << c.shown;
+    EXPECT_TRUE(outcome.screen.shows(c.shown) || (outcome.screen.blank() && logged(outcome, c.shown))) << c.shown;
     EXPECT_EQ(files(), before);
 }
 
@@ -401,11 +401,11 @@ const break_case break_faults_cases[] = {
                "or type the name of a subdirectory (e.g., \\DOS)."},
 };
 
-INSTANTIATE_TEST_SUITE_P(Installer, break_faults, ::testing::ValuesIn(break_faults_cases),
+INSTANTIATE_TEST_SUITE_P(table, break_faults, ::testing::ValuesIn(break_faults_cases),
                          [](const auto& info) { return std::string(info.param.what); });
 
 // The step rate is the one typed answer that Break does not end: it takes the default.
-TEST_F(faults, BreakAtTheStepRateTakesTheDefault)
+TEST_F(faults, break_at_the_step_rate_takes_the_default)
 {
     const std::string rest = "N" + std::string(keep_boot_sector) + root_directory + after_copy_and_completion;
     const auto installed_after = [&](const std::string& answer) {
@@ -435,25 +435,25 @@ class refused_keys : public faults, public ::testing::WithParamInterface<refusal
 
 // Each refused key sounds the bell once and leaves the question on the screen, waiting; any
 // number of them leave the accepted key still working.
-TEST_P(refused_keys, BeepAndAskAgain)
+TEST_P(refused_keys, beep_and_ask_again)
 {
     const refusal_case& c = GetParam();
     const auto before = files();
     const auto asking = run(c.keys);
-    ASSERT_EQ(asking.exit_code, vpc::exit_keys_ran_out);
+    ASSERT_EQ(asking.exit_code, exit_keys_ran_out);
 
     std::string all;
     for (const std::string& key : c.refused) {
         const auto refused = run(c.keys + key);
-        EXPECT_EQ(refused.exit_code, vpc::exit_keys_ran_out) << c.question << " " << key;
+        EXPECT_EQ(refused.exit_code, exit_keys_ran_out) << c.question << " " << key;
         EXPECT_EQ(refused.beeps, asking.beeps + 1) << c.question << " " << key;
-        EXPECT_EQ(refused.rows, asking.rows) << c.question << " " << key;
+        EXPECT_EQ(refused.screen.rows(), asking.screen.rows()) << c.question << " " << key;
         all += key;
     }
     const auto many = run(c.keys + all + c.accepted);
     EXPECT_EQ(many.beeps, asking.beeps + c.refused.size()) << c.question;
-    EXPECT_NE(many.rows, asking.rows) << c.question;
-    EXPECT_TRUE(many.shows(c.next)) << c.question;
+    EXPECT_NE(many.screen.rows(), asking.screen.rows()) << c.question;
+    EXPECT_TRUE(many.screen.shows(c.next)) << c.question;
     EXPECT_EQ(files(), before) << c.question;
 }
 
@@ -478,7 +478,7 @@ const refusal_case refused_keys_cases[] = {
                  "Where do you keep your command files"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Installer, refused_keys, ::testing::ValuesIn(refused_keys_cases),
+INSTANTIATE_TEST_SUITE_P(table, refused_keys, ::testing::ValuesIn(refused_keys_cases),
                          [](const auto& info) { return std::string(info.param.question); });
 
 }  // namespace

@@ -28,7 +28,7 @@ struct boot_case {
     bool closing_message;
 };
 
-TEST_F(boot_capture, OnlyASuccessfulReadReplacesTheSlot)
+TEST_F(boot_capture, only_a_successful_read_replaces_the_slot)
 {
     const boot_case cases[] = {
         {"read B", "Yb ", true, true},
@@ -49,22 +49,22 @@ TEST_F(boot_capture, OnlyASuccessfulReadReplacesTheSlot)
     }
 }
 
-TEST_F(boot_capture, LetterIsEchoedBelowTheDriveQuestion)
+TEST_F(boot_capture, letter_is_echoed_below_the_drive_question)
 {
     const auto outcome = run(before_boot + "Y1b");
 
-    EXPECT_EQ(outcome.exit_code, vpc::exit_keys_ran_out);
+    EXPECT_EQ(outcome.exit_code, exit_keys_ran_out);
     EXPECT_EQ(outcome.beeps, 1u);
-    EXPECT_EQ(outcome.text(6), "B:");
-    EXPECT_EQ(outcome.text(7), done_message);
-    EXPECT_EQ(outcome.attrs[7][0], 14);
+    EXPECT_EQ(outcome.screen.text(6), "B:");
+    EXPECT_EQ(outcome.screen.text(7), done_message);
+    EXPECT_EQ(outcome.screen.attr(7, 0), 14);
 }
 
-TEST_F(boot_capture, FailedReadOffersARetry)
+TEST_F(boot_capture, failed_read_offers_a_retry)
 {
     const auto outcome = run(before_boot + "Yq");
 
-    EXPECT_EQ(outcome.text(0), "The configuration program could not read the disk that you specified for");
+    EXPECT_EQ(outcome.screen.text(0), "The configuration program could not read the disk that you specified for");
 }
 
 struct marker_case {
@@ -94,7 +94,7 @@ std::string image_of_size(size_t size)
     return image;
 }
 
-TEST_F(installer_run, MarkersAndSizesDecideWhatIsInstalled)
+TEST_F(installer_run, markers_and_sizes_decide_what_is_installed)
 {
     const marker_case cases[] = {
         {"no boot slot: the stage is silent", formatter_image(true, false), after_boot, 0,
@@ -113,7 +113,7 @@ TEST_F(installer_run, MarkersAndSizesDecideWhatIsInstalled)
                                  class_and_drives + c.keys);
         EXPECT_EQ(outcome.exit_code, c.exit_code) << c.what;
         if (c.installed.empty()) {
-            EXPECT_TRUE(outcome.shows("Press any key to exit to DOS.")) << c.what;
+            EXPECT_TRUE(outcome.screen.shows("Press any key to exit to DOS.")) << c.what;
             EXPECT_TRUE(snapshot(dest_.path()).empty()) << c.what;
         } else {
             EXPECT_EQ(read_file(dest_.path() / "DISKMILL.COM"), c.installed) << c.what;
@@ -121,18 +121,18 @@ TEST_F(installer_run, MarkersAndSizesDecideWhatIsInstalled)
     }
 }
 
-TEST_F(installer_run, ImageLongerThanTheBufferIsRejectedRightAfterLoading)
+TEST_F(installer_run, image_longer_than_the_buffer_is_rejected_right_after_loading)
 {
     put_source(image_of_size(32761));
     const auto outcome = run(std::string(past_welcome) + default_source_and_destination + " ");
 
     EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_TRUE(outcome.shows("Press any key to exit to DOS."));
+    EXPECT_TRUE(outcome.screen.shows("Press any key to exit to DOS."));
     EXPECT_FALSE(logged(outcome, "Is this correct?"));
     EXPECT_TRUE(snapshot(dest_.path()).empty());
 }
 
-TEST_F(installer_run, OnlyTheFirstConfigurationBlockIsWritten)
+TEST_F(installer_run, only_the_first_configuration_block_is_written)
 {
     const std::string image = formatter_image(true, false) + config_marker_text + std::string(65, 'z');
     put_source(image);

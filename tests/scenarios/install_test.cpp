@@ -18,7 +18,7 @@ struct directory_case {
     const char* reported;
 };
 
-TEST_F(installation, TheAnswerNamesTheDirectory)
+TEST_F(installation, the_answer_names_the_directory)
 {
     temp_dir other;
     map_folder(machine_, 'D', other.path());
@@ -34,8 +34,8 @@ TEST_F(installation, TheAnswerNamesTheDirectory)
     for (const auto& c : cases) {
         const std::string keys = before_directory + c.answer + "<Enter>";
         const auto at_report = run(keys);
-        EXPECT_TRUE(at_report.shows(c.reported)) << c.answer;
-        EXPECT_TRUE(at_report.shows("Press any key to continue...")) << c.answer;
+        EXPECT_TRUE(at_report.screen.shows(c.reported)) << c.answer;
+        EXPECT_TRUE(at_report.screen.shows("Press any key to continue...")) << c.answer;
 
         const auto outcome = run(keys + after_copy_and_completion);
         EXPECT_EQ(outcome.exit_code, 0) << c.answer;
@@ -47,7 +47,7 @@ TEST_F(installation, TheAnswerNamesTheDirectory)
     }
 }
 
-TEST_F(installation, PreviousCopyIsReplaced)
+TEST_F(installation, previous_copy_is_replaced)
 {
     dest_.write("DISKMILL.COM", std::string(5000, 'o'));
     const auto outcome = run(before_directory + root_directory + after_copy_and_completion);
@@ -58,7 +58,7 @@ TEST_F(installation, PreviousCopyIsReplaced)
     EXPECT_EQ(snapshot(dest_.path()), expected);
 }
 
-TEST_F(installation, ReplacementKeepsThePermissionsOfThePreviousCopy)
+TEST_F(installation, replacement_keeps_the_permissions_of_the_previous_copy)
 {
     const auto old_copy = dest_.write("diskmill.com", "previous copy");
     chmod(old_copy.c_str(), 0751);
@@ -71,17 +71,17 @@ TEST_F(installation, ReplacementKeepsThePermissionsOfThePreviousCopy)
     EXPECT_FALSE(std::filesystem::exists(old_copy));
 }
 
-TEST_F(installation, RefusedDirectoryAsksAgainBelowTheReport)
+TEST_F(installation, refused_directory_asks_again_below_the_report)
 {
     dest_.make_dir("DOS");
     const std::string too_long(60, 'X');
     const auto asked_again = run(before_directory + too_long + "<Enter>Y");
 
-    EXPECT_EQ(asked_again.exit_code, vpc::exit_keys_ran_out);
-    EXPECT_TRUE(asked_again.shows("rather return to DOS -"));
+    EXPECT_EQ(asked_again.exit_code, exit_keys_ran_out);
+    EXPECT_TRUE(asked_again.screen.shows("rather return to DOS -"));
     int questions_shown = 0;
     for (int row = 0; row < 25; ++row)
-        questions_shown += asked_again.text(row) == "or type the name of a subdirectory (e.g., \\DOS).";
+        questions_shown += asked_again.screen.text(row) == "or type the name of a subdirectory (e.g., \\DOS).";
     EXPECT_EQ(questions_shown, 2) << "the screen is not cleared before asking again";
 
     const auto outcome =
@@ -92,7 +92,7 @@ TEST_F(installation, RefusedDirectoryAsksAgainBelowTheReport)
     EXPECT_EQ(snapshot(dest_.path()), expected);
 }
 
-TEST_F(installation, ReadOnlyPreviousCopyIsNotReplaced)
+TEST_F(installation, read_only_previous_copy_is_not_replaced)
 {
     const auto old_copy = dest_.write("DISKMILL.COM", "read-only copy");
     chmod(old_copy.c_str(), 0444);
@@ -101,7 +101,7 @@ TEST_F(installation, ReadOnlyPreviousCopyIsNotReplaced)
     const auto outcome = run(before_directory + root_directory + "N");
 
     EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_TRUE(outcome.shows("rather return to DOS -"));
+    EXPECT_TRUE(outcome.screen.shows("rather return to DOS -"));
     EXPECT_EQ(snapshot(dest_.path()), before);
 }
 

@@ -49,14 +49,6 @@ std::string default_keys()
            keep_boot_sector + root_directory + after_copy_and_completion;
 }
 
-bool blank(const run_outcome& outcome)
-{
-    for (int row = 0; row < 25; ++row)
-        if (!outcome.text(row).empty())
-            return false;
-    return true;
-}
-
 bool logged(const run_outcome& outcome, const std::string& text)
 {
     return outcome.screen_log.find(text) != std::string::npos;

@@ -37,7 +37,6 @@ inline constexpr const char* after_copy_and_completion = "  ";
 // Every proposal taken, for an image with a boot slot.
 std::string default_keys();
 
-bool blank(const run_outcome& outcome);
 bool logged(const run_outcome& outcome, const std::string& text);
 
 // A: holds the formatter image in a folder of its own, C: is an empty folder and is current.

@@ -20,7 +20,7 @@ struct refusal_case {
     const char* message;
 };
 
-TEST_F(questions, RefusedAnswersShowTheirMessageAndAskAgain)
+TEST_F(questions, refused_answers_show_their_message_and_ask_again)
 {
     const char* const form = "The correct form is d:, where d is a drive letter. Press any key...";
     const char* const missing = "That drive does not exist - press any key to try again...";
@@ -31,18 +31,18 @@ TEST_F(questions, RefusedAnswersShowTheirMessageAndAskAgain)
         const std::string typed = std::string(past_welcome) + "<Enter>" + c.answer + "<Enter>";
         // The keys run out while the message waits for its key.
         const auto at_message = run(typed);
-        EXPECT_EQ(at_message.exit_code, vpc::exit_keys_ran_out) << c.answer;
+        EXPECT_EQ(at_message.exit_code, exit_keys_ran_out) << c.answer;
         EXPECT_EQ(at_message.beeps, 1u) << c.answer;
-        EXPECT_EQ(at_message.text(9), c.message) << c.answer;
+        EXPECT_EQ(at_message.screen.text(9), c.message) << c.answer;
 
         const auto asked_again = run(typed + " ");
-        EXPECT_EQ(asked_again.text(0), "On what disk drive will the configured Diskmill reside?");
-        EXPECT_EQ(asked_again.text(7), "destination is drive C:.") << c.answer;
-        EXPECT_TRUE(asked_again.text(9).empty()) << c.answer;
+        EXPECT_EQ(asked_again.screen.text(0), "On what disk drive will the configured Diskmill reside?");
+        EXPECT_EQ(asked_again.screen.text(7), "destination is drive C:.") << c.answer;
+        EXPECT_TRUE(asked_again.screen.text(9).empty()) << c.answer;
     }
 }
 
-TEST_F(questions, LowerCaseLetterNamesAnExistingDrive)
+TEST_F(questions, lower_case_letter_names_an_existing_drive)
 {
     const auto outcome = run(std::string(past_welcome) + "<Enter>d:<Enter>" + class_and_drives +
                              keep_boot_sector + root_directory + after_copy_and_completion);
@@ -52,7 +52,7 @@ TEST_F(questions, LowerCaseLetterNamesAnExistingDrive)
     EXPECT_TRUE(snapshot(dest_.path()).empty());
 }
 
-TEST_F(questions, ProbingLeavesTheCurrentDriveAsFound)
+TEST_F(questions, probing_leaves_the_current_drive_as_found)
 {
     // D: is current and holds the image; the source "\" names the root of the current drive,
     // so the image only loads if the refused answers left D: current.
@@ -60,16 +60,16 @@ TEST_F(questions, ProbingLeavesTheCurrentDriveAsFound)
     machine_.current_drive = 'D';
     const auto outcome = run(std::string(past_welcome) + "\\<Enter>" + "Q:<Enter> 1:<Enter> C:<Enter>");
 
-    EXPECT_EQ(outcome.exit_code, vpc::exit_keys_ran_out);
-    EXPECT_TRUE(outcome.shows(class_question));
+    EXPECT_EQ(outcome.exit_code, exit_keys_ran_out);
+    EXPECT_TRUE(outcome.screen.shows(class_question));
 }
 
-TEST_F(questions, WithoutDriveCTheCurrentDriveIsProposed)
+TEST_F(questions, without_drive_c_the_current_drive_is_proposed)
 {
     machine_.drives[2].reset();
     machine_.current_drive = 'D';
     const auto refused = run(std::string(past_welcome) + "<Enter>Q:<Enter> ");
-    EXPECT_EQ(refused.text(7), "destination is drive D:.");
+    EXPECT_EQ(refused.screen.text(7), "destination is drive D:.");
 
     const auto outcome = run(std::string(past_welcome) + "<Enter>Q:<Enter> <Enter>" + class_and_drives +
                              keep_boot_sector + root_directory + after_copy_and_completion);
@@ -77,13 +77,13 @@ TEST_F(questions, WithoutDriveCTheCurrentDriveIsProposed)
     EXPECT_EQ(read_file(other_.path() / "DISKMILL.COM"), configured(formatter_image(), 0x01));
 }
 
-TEST_F(questions, KeysTypedAheadNeverAnswerTheNextQuestion)
+TEST_F(questions, keys_typed_ahead_never_answer_the_next_question)
 {
     // The x waits in the keyboard buffer when the source question is shown.
     const auto outcome = run(std::string(past_welcome) + "<Ahead>x<Enter><Enter>");
 
-    EXPECT_EQ(outcome.exit_code, vpc::exit_keys_ran_out);
-    EXPECT_TRUE(outcome.shows(class_question));
+    EXPECT_EQ(outcome.exit_code, exit_keys_ran_out);
+    EXPECT_TRUE(outcome.screen.shows(class_question));
 }
 
 struct same_drive_case {
@@ -92,7 +92,7 @@ struct same_drive_case {
     const char* prompt;   // the line naming the drive, or nullptr when no prompt is due
 };
 
-TEST_F(questions, SameDrivePromptComparesTheFirstCharacterExactly)
+TEST_F(questions, same_drive_prompt_compares_the_first_character_exactly)
 {
     dest_.write("DISKS/DISKMILL.COM", formatter_image());
     const same_drive_case cases[] = {
@@ -104,13 +104,13 @@ TEST_F(questions, SameDrivePromptComparesTheFirstCharacterExactly)
         const std::string keys =
             std::string(past_welcome) + c.source + "<Enter>" + c.destination + "<Enter>";
         const auto outcome = run(keys);
-        EXPECT_EQ(outcome.exit_code, vpc::exit_keys_ran_out) << c.source;
+        EXPECT_EQ(outcome.exit_code, exit_keys_ran_out) << c.source;
         if (c.prompt == nullptr) {
-            EXPECT_TRUE(outcome.shows(class_question)) << c.source;
+            EXPECT_TRUE(outcome.screen.shows(class_question)) << c.source;
             continue;
         }
-        EXPECT_EQ(outcome.text(2), c.prompt) << c.source;
-        EXPECT_TRUE(run(keys + "x").shows(class_question)) << c.source;
+        EXPECT_EQ(outcome.screen.text(2), c.prompt) << c.source;
+        EXPECT_TRUE(run(keys + "x").screen.shows(class_question)) << c.source;
     }
 }
 
@@ -120,7 +120,7 @@ struct class_case {
     uint8_t class_byte;
 };
 
-TEST_F(questions, MachineClassFromTheModelByteAndEachNSwapsIt)
+TEST_F(questions, machine_class_from_the_model_byte_and_each_n_swaps_it)
 {
     const class_case cases[] = {
         {0xFC, "Y", 1}, {0xF8, "Y", 1}, {0xFE, "Y", 0}, {0xFA, "Y", 0}, {0xFF, "Y", 0},
@@ -143,8 +143,8 @@ TEST_F(questions, MachineClassFromTheModelByteAndEachNSwapsIt)
         // Just before the final Y the page names the class that Y keeps.
         answers.pop_back();
         const auto asking = run(before + answers);
-        EXPECT_EQ(asking.text(10), c.class_byte ? at : xt) << int(c.model_byte) << " " << c.answers;
-        EXPECT_EQ(asking.text(13), class_question);
+        EXPECT_EQ(asking.screen.text(10), c.class_byte ? at : xt) << int(c.model_byte) << " " << c.answers;
+        EXPECT_EQ(asking.screen.text(13), class_question);
     }
 }
 

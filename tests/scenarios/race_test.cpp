@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(race, SwappingAFolderWithALinkOutsideNeverLeadsOutside)
+TEST(race, swapping_a_folder_with_a_link_outside_never_leads_outside)
 {
     temp_dir root;
     const fs::path c = root.make_dir("C");

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(table, key_script_reader_agrees, testing::ValuesIn(read
                              return name;
                          });
 
-TEST(KeyScriptReader, ReportsAScriptThatCannotBeRead)
+TEST(key_script_reader, reports_a_script_that_cannot_be_read)
 {
     chunked_text source{"ab", 0, 64, true};
     keys::key_script_reader reader;

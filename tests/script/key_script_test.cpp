@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,12 @@ struct expected_key {
 };
 
 struct parse_case {
+    const char* name;
     std::string script;
     std::vector<expected_key> keys;
 };
+
+void PrintTo(const parse_case& c, std::ostream* out) { *out << c.name; }
 
 class key_script_parses : public testing::TestWithParam<parse_case> {};
 
@@ -51,10 +55,10 @@ TEST_P(key_script_parses, into_keystrokes_with_labels)
 INSTANTIATE_TEST_SUITE_P(
     table, key_script_parses,
     testing::Values(
-        parse_case{"", {}},
-        parse_case{"yY1!", {{'y', 0x15, false, false, "y"}, {'Y', 0x15, false, false, "Y"},
+        parse_case{"empty", "", {}},
+        parse_case{"letters_and_shifted_digits", "yY1!", {{'y', 0x15, false, false, "y"}, {'Y', 0x15, false, false, "Y"},
                             {'1', 0x02, false, false, "1"}, {'!', 0x02, false, false, "!"}}},
-        parse_case{"`~-_=+[{]}\\|;:'\",./?> ",
+        parse_case{"punctuation_and_space", "`~-_=+[{]}\\|;:'\",./?> ",
                    {{'`', 0x29, false, false, "`"},  {'~', 0x29, false, false, "~"},
                     {'-', 0x0C, false, false, "-"},  {'_', 0x0C, false, false, "_"},
                     {'=', 0x0D, false, false, "="},  {'+', 0x0D, false, false, "+"},
@@ -66,41 +70,45 @@ INSTANTIATE_TEST_SUITE_P(
                     {',', 0x33, false, false, ","},  {'.', 0x34, false, false, "."},
                     {'/', 0x35, false, false, "/"},  {'?', 0x35, false, false, "?"},
                     {'>', 0x34, false, false, ">"},  {' ', 0x39, false, false, " "}}},
-        parse_case{"<Enter><esc><BS><TAB><Space><lt>",
+        parse_case{"named_keys_any_case", "<Enter><esc><BS><TAB><Space><lt>",
                    {{0x0D, 0x1C, false, false, "<Enter>"}, {0x1B, 0x01, false, false, "<esc>"},
                     {0x08, 0x0E, false, false, "<BS>"},    {0x09, 0x0F, false, false, "<TAB>"},
                     {' ', 0x39, false, false, "<Space>"},  {'<', 0x33, false, false, "<lt>"}}},
-        parse_case{"<Home><Up><PgUp><Left><Right><End><Down><PgDn><Ins><Del>",
+        parse_case{"cursor_keys", "<Home><Up><PgUp><Left><Right><End><Down><PgDn><Ins><Del>",
                    {{0, 0x47, false, false, "<Home>"}, {0, 0x48, false, false, "<Up>"},
                     {0, 0x49, false, false, "<PgUp>"}, {0, 0x4B, false, false, "<Left>"},
                     {0, 0x4D, false, false, "<Right>"}, {0, 0x4F, false, false, "<End>"},
                     {0, 0x50, false, false, "<Down>"}, {0, 0x51, false, false, "<PgDn>"},
                     {0, 0x52, false, false, "<Ins>"}, {0, 0x53, false, false, "<Del>"}}},
-        parse_case{"<F1><F10><f11><F12>",
+        parse_case{"function_keys", "<F1><F10><f11><F12>",
                    {{0, 0x3B, false, false, "<F1>"}, {0, 0x44, false, false, "<F10>"},
                     {0, 0x85, false, false, "<f11>"}, {0, 0x86, false, false, "<F12>"}}},
-        parse_case{"<Alt-X><alt-q><Break>",
+        parse_case{"alt_letters_and_break", "<Alt-X><alt-q><Break>",
                    {{0, 0x2D, false, false, "<Alt-X>"}, {0, 0x10, false, false, "<alt-q>"},
                     {0, 0, true, false, "<Break>"}}},
         // Line ends separate answers in a file and type nothing.
-        parse_case{"Y\r\nN\n<Enter>\n", {{'Y', 0x15, false, false, "Y"},
+        parse_case{"line_ends_type_nothing", "Y\r\nN\n<Enter>\n", {{'Y', 0x15, false, false, "Y"},
                                          {'N', 0x31, false, false, "N"},
                                          {0x0D, 0x1C, false, false, "<Enter>"}}},
-        parse_case{"a<Ahead>b<ahead><Enter>c",
+        parse_case{"keys_typed_ahead", "a<Ahead>b<ahead><Enter>c",
                    {{'a', 0x1E, false, false, "a"}, {'b', 0x30, false, true, "b"},
                     {0x0D, 0x1C, false, true, "<Enter>"}, {'c', 0x2E, false, false, "c"}}},
         // UTF-8 characters type their code page 437 byte, Alt and keypad style.
-        parse_case{"\xC3\xA9\xE2\x94\x80\xE2\x96\x88\xE2\x98\xBA",
+        parse_case{"utf8_code_page_characters", "\xC3\xA9\xE2\x94\x80\xE2\x96\x88\xE2\x98\xBA",
                    {{0x82, 0, false, false, "\xC3\xA9"}, {0xC4, 0, false, false, "\xE2\x94\x80"},
                     {0xDB, 0, false, false, "\xE2\x96\x88"}, {0x01, 0, false, false, "\xE2\x98\xBA"}}},
         // A raw control character is the key that types it.
-        parse_case{"\t\x1b\x03", {{0x09, 0x0F, false, false, "\t"}, {0x1B, 0x01, false, false, "\x1b"},
-                                  {0x03, 0x2E, false, false, "\x03"}}}));
+        parse_case{"raw_control_characters", "\t\x1b\x03", {{0x09, 0x0F, false, false, "\t"}, {0x1B, 0x01, false, false, "\x1b"},
+                                  {0x03, 0x2E, false, false, "\x03"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct error_case {
+    const char* name;
     std::string script;
     std::string message;
 };
+
+void PrintTo(const error_case& c, std::ostream* out) { *out << c.name; }
 
 class key_script_rejects : public testing::TestWithParam<error_case> {};
 
@@ -118,22 +126,23 @@ TEST_P(key_script_rejects, with_the_position_and_the_problem)
 INSTANTIATE_TEST_SUITE_P(
     table, key_script_rejects,
     testing::Values(
-        error_case{"YN<Foo>", "line 1, column 3: unknown key <Foo>"},
-        error_case{"<>", "line 1, column 1: unknown key <>"},
-        error_case{"<Alt-1>", "line 1, column 1: unknown key <Alt-1>"},
-        error_case{"<F13>", "line 1, column 1: unknown key <F13>"},
-        error_case{"Y\nN<Enter",
+        error_case{"unknown_name", "YN<Foo>", "line 1, column 3: unknown key <Foo>"},
+        error_case{"empty_name", "<>", "line 1, column 1: unknown key <>"},
+        error_case{"alt_with_a_digit", "<Alt-1>", "line 1, column 1: unknown key <Alt-1>"},
+        error_case{"function_key_past_f12", "<F13>", "line 1, column 1: unknown key <F13>"},
+        error_case{"unclosed_name_at_the_end", "Y\nN<Enter",
                    "line 2, column 2: \"<\" without a closing \">\" (write <lt> for the character <)"},
-        error_case{"a<b\n>", "line 1, column 2: \"<\" without a closing \">\" (write <lt> for the "
+        error_case{"unclosed_name_before_a_line_end", "a<b\n>", "line 1, column 2: \"<\" without a closing \">\" (write <lt> for the "
                              "character <)"},
-        error_case{"\xC3\xA9\xE2\x82\xAC", "line 1, column 2: U+20AC \"\xE2\x82\xAC\" is not a code "
+        error_case{"character_outside_code_page_437", "\xC3\xA9\xE2\x82\xAC", "line 1, column 2: U+20AC \"\xE2\x82\xAC\" is not a code "
                                            "page 437 character"},
-        error_case{"ab\xFF", "line 1, column 3: malformed UTF-8 (byte 0xFF)"},
-        error_case{"\xC3", "line 1, column 1: malformed UTF-8 (byte 0xC3)"},
-        error_case{std::string("a\0b", 3), "line 1, column 2: the NUL character is not a key"},
-        error_case{"Y<Ahead>\n", "line 1, column 2: <Ahead> is not followed by a key"},
-        error_case{"<Ahead><Ahead>Y",
-                   "line 1, column 8: <Ahead> must be followed by a key, not by another <Ahead>"}));
+        error_case{"malformed_utf8_byte", "ab\xFF", "line 1, column 3: malformed UTF-8 (byte 0xFF)"},
+        error_case{"cut_utf8_sequence", "\xC3", "line 1, column 1: malformed UTF-8 (byte 0xC3)"},
+        error_case{"nul_character", std::string("a\0b", 3), "line 1, column 2: the NUL character is not a key"},
+        error_case{"ahead_without_a_key", "Y<Ahead>\n", "line 1, column 2: <Ahead> is not followed by a key"},
+        error_case{"ahead_twice", "<Ahead><Ahead>Y",
+                   "line 1, column 8: <Ahead> must be followed by a key, not by another <Ahead>"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // key_label names each keystroke by a script item that types it again.
 TEST(key_label, parses_back_to_the_same_keystroke)

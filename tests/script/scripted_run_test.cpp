@@ -7,7 +7,7 @@
 #include "host/common/cp437.h"
 #include "host/script/key_script.h"
 #include "host/script/screen_log.h"
-#include "host/script/scripted_front_end.h"
+#include "host/scripted/scripted_front_end.h"
 #include "host/vpc/run.h"
 
 namespace {
@@ -57,7 +57,7 @@ TEST(scripted_front_end, delivers_one_key_per_wait_and_type_ahead_at_once)
         pc.read_keystroke();
         FAIL() << "a keystroke after the script's end";
     } catch (const vpc::program_exit& exit) {
-        EXPECT_EQ(exit.code, vpc::exit_keys_ran_out);
+        EXPECT_EQ(exit.code, exit_keys_ran_out);
     }
 }
 

@@ -4,11 +4,12 @@
 
 #include <sstream>
 
-#include "host/cli/builtin_machines.h"
+#include "host/machine/builtin_machines.h"
 #include "host/script/key_script.h"
-#include "host/script/scripted_front_end.h"
+#include "host/scripted/scripted_front_end.h"
 #include "host/vpc/run.h"
 #include "installer/sequence.h"
+#include "tests/support/source_dir.h"
 
 namespace test {
 
@@ -30,12 +31,12 @@ std::vector<std::pair<std::string, std::string>> snapshot(const fs::path& root)
 
 std::string sample_image()
 {
-    return read_file(fs::path(DISKMILL_SOURCE_DIR) / "samples" / "DISKMILL.COM");
+    return read_file(source_dir() / "samples" / "DISKMILL.COM");
 }
 
 vpc::machine_config builtin_machine(std::string_view name)
 {
-    auto machine = cli::builtin_machine(name);
+    auto machine = machines::builtin_machine(name);
     if (!machine) {
         ADD_FAILURE() << "no built-in machine " << name;
         return {};
@@ -49,22 +50,6 @@ void map_folder(vpc::machine_config& machine, char letter, const fs::path& folde
     vpc::drive_config drive;
     drive.folder = folder;
     machine.drives.at(index) = drive;
-}
-
-std::string run_outcome::text(int row) const
-{
-    std::string line = rows.at(row);
-    line.erase(line.find_last_not_of(' ') + 1);
-    return line;
-}
-
-bool run_outcome::shows(std::string_view wanted) const
-{
-    for (const std::string& row : rows) {
-        if (row.find(wanted) != std::string::npos)
-            return true;
-    }
-    return false;
 }
 
 run_outcome run_scripted(const vpc::machine_config& machine, std::string_view keys)
@@ -85,18 +70,7 @@ run_outcome run_scripted(const vpc::machine_config& machine, std::string_view ke
     outcome.exit_code = vpc::run_program(pc, run_installer);
     log.exit(pc, outcome.exit_code);
 
-    for (int row = 0; row < vpc::screen_rows; ++row) {
-        std::string text;
-        std::vector<uint8_t> attrs;
-        for (int column = 0; column < vpc::screen_columns; ++column) {
-            text += static_cast<char>(pc.at(row, column).ch);
-            attrs.push_back(pc.at(row, column).attr);
-        }
-        outcome.rows.push_back(std::move(text));
-        outcome.attrs.push_back(std::move(attrs));
-    }
-    outcome.cursor_row = pc.cursor_row();
-    outcome.cursor_column = pc.cursor_column();
+    outcome.screen = test::screen(pc);
     outcome.beeps = pc.beeps();
     outcome.screen_log = log_text.str();
     return outcome;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/vpc/machine.h"
+#include "tests/support/screen.h"
 #include "tests/support/temp_dir.h"
 
 namespace test {
@@ -25,17 +26,9 @@ void map_folder(vpc::machine_config& machine, char letter, const std::filesystem
 
 struct run_outcome {
     int exit_code = -1;
-    std::vector<std::string> rows;            // 25 rows of 80 code page 437 bytes
-    std::vector<std::vector<uint8_t>> attrs;  // 25 rows of 80 attributes
-    int cursor_row = 0;
-    int cursor_column = 0;
+    test::screen screen;      // as the run left it
     uint32_t beeps = 0;
-    std::string screen_log;                   // the JSON Lines screen log of the run
-
-    // The row's text with trailing blanks removed.
-    std::string text(int row) const;
-    // Whether any row holds the text.
-    bool shows(std::string_view text) const;
+    std::string screen_log;   // the JSON Lines screen log of the run
 };
 
 // Runs the installer on machine with the key script (the syntax of --keys). A script that

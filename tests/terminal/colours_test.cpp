@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
+#include <string>
 
 #include "host/terminal/colours.h"
 
@@ -39,6 +41,18 @@ struct depth_case {
     bool bold_for_bright;
 };
 
+const char* depth_name(colour_depth depth)
+{
+    switch (depth) {
+    case colour_depth::none: return "no_colours";
+    case colour_depth::eight: return "eight_colours";
+    case colour_depth::sixteen: return "sixteen_colours";
+    }
+    return "unknown_depth";
+}
+
+void PrintTo(const depth_case& c, std::ostream* out) { *out << depth_name(c.depth); }
+
 class every_attribute : public testing::TestWithParam<depth_case> {};
 
 TEST_P(every_attribute, gets_its_colours_from_its_pair)
@@ -62,9 +76,12 @@ TEST_P(every_attribute, gets_its_colours_from_its_pair)
     EXPECT_EQ(static_cast<int>(pairs.size()), terminal::pair_count(c.depth));
 }
 
-INSTANTIATE_TEST_SUITE_P(depths, every_attribute,
+INSTANTIATE_TEST_SUITE_P(table, every_attribute,
                          testing::Values(depth_case{colour_depth::sixteen, 0x0F, false},
-                                         depth_case{colour_depth::eight, 0x07, true}));
+                                         depth_case{colour_depth::eight, 0x07, true}),
+                         [](const testing::TestParamInfo<depth_case>& info) {
+                             return std::string(depth_name(info.param.depth));
+                         });
 
 TEST(colour_pairs, light_grey_on_black_is_the_default_pair)
 {

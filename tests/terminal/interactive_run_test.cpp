@@ -5,10 +5,11 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "tmux_pane.h"
+#include "tests/terminal/tmux_pane.h"
 
 namespace {
 
@@ -234,6 +235,8 @@ struct refusal_case {
     std::string reason;
 };
 
+void PrintTo(const refusal_case& c, std::ostream* out) { *out << c.name; }
+
 class interactive_run_refused : public interactive_run,
                                 public testing::WithParamInterface<refusal_case> {};
 
@@ -250,7 +253,7 @@ TEST_P(interactive_run_refused, before_anything_is_drawn)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    terminals, interactive_run_refused,
+    table, interactive_run_refused,
     testing::Values(refusal_case{"narrow", 79, 25, "xterm-256color", "the terminal is 79 x 25"},
                     refusal_case{"short", 80, 24, "xterm", "the terminal is 80 x 24"},
                     refusal_case{"unknown_type", 80, 25, "no-such-terminal",
@@ -263,6 +266,8 @@ struct signal_case {
     int signal;
     int exit_code;   // as the shell reports it
 };
+
+void PrintTo(const signal_case& c, std::ostream* out) { *out << sigabbrev_np(c.signal); }
 
 class interactive_run_signal : public interactive_run,
                                public testing::WithParamInterface<signal_case> {};
@@ -278,7 +283,7 @@ TEST_P(interactive_run_signal, ends_the_run_and_restores_the_terminal)
     expect_terminal_restored(pane);
 }
 
-INSTANTIATE_TEST_SUITE_P(signals, interactive_run_signal,
+INSTANTIATE_TEST_SUITE_P(table, interactive_run_signal,
                          testing::Values(signal_case{SIGTERM, 1}, signal_case{SIGHUP, 1},
                                          signal_case{SIGINT, 1},
                                          signal_case{SIGSEGV, 128 + SIGSEGV},

@@ -2,8 +2,12 @@
 
 #include <curses.h>
 
+#include <cctype>
+#include <cstdio>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/terminal/key_decode.h"
@@ -32,6 +36,22 @@ struct code_case {
     std::optional<keystroke> expected;
 };
 
+// KEY_UP, KEY_F_1_, code_1032: the curses name where there is one, made a test name.
+std::string case_name(const code_case& c)
+{
+    const char* curses_name = keyname(c.code);
+    if (curses_name == nullptr || std::string_view(curses_name).starts_with("UNKNOWN"))
+        return "code_" + std::to_string(c.code);
+    std::string name = curses_name;
+    for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    }
+    return name;
+}
+
+void PrintTo(const code_case& c, std::ostream* out) { *out << case_name(c) << " -> " << show(c.expected); }
+
 class curses_key_code : public testing::TestWithParam<code_case> {};
 
 TEST_P(curses_key_code, is_the_pc_key_or_nothing)
@@ -56,12 +76,23 @@ INSTANTIATE_TEST_SUITE_P(
                     // Keys a PC keyboard lacks are dropped.
                     code_case{KEY_F(13), std::nullopt}, code_case{KEY_MOUSE, std::nullopt},
                     code_case{KEY_RESIZE, std::nullopt}, code_case{KEY_PRINT, std::nullopt},
-                    code_case{KEY_MAX + 7, std::nullopt}));
+                    code_case{KEY_MAX + 7, std::nullopt}),
+    [](const testing::TestParamInfo<code_case>& info) { return case_name(info.param); });
 
 struct character_case {
     char32_t ch;
     std::optional<keystroke> expected;
 };
+
+// u0041 for U+0041
+std::string case_name(const character_case& c)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "u%04X", static_cast<unsigned>(c.ch));
+    return name;
+}
+
+void PrintTo(const character_case& c, std::ostream* out) { *out << case_name(c) << " -> " << show(c.expected); }
 
 class typed_character : public testing::TestWithParam<character_case> {};
 
@@ -84,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // Beyond ASCII: the code page byte, as typed with Alt and the keypad.
                     character_case{U'\u00E9', key(0x82, 0)}, character_case{U'\u2591', key(0xB0, 0)},
                     character_case{U'\u263A', key(0x01, 0)}, character_case{U'\u00A0', key(0xFF, 0)},
-                    character_case{U'\u20AC', std::nullopt}, character_case{U'\u4E2D', std::nullopt}));
+                    character_case{U'\u20AC', std::nullopt}, character_case{U'\u4E2D', std::nullopt}),
+    [](const testing::TestParamInfo<character_case>& info) { return case_name(info.param); });
 
 // Input as curses hands it over: the characters, then the key codes.
 std::vector<key_input> inputs(std::u32string text, std::vector<int> codes_after = {})
@@ -102,6 +134,8 @@ struct burst_case {
     std::vector<key_input> input;   // one burst: all of it at hand at once
     std::vector<keystroke> expected;
 };
+
+void PrintTo(const burst_case& c, std::ostream* out) { *out << c.name; }
 
 class input_burst : public testing::TestWithParam<burst_case> {};
 

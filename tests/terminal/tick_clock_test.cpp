@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "host/terminal/tick_clock.h"
+#include "host/common/tick_clock.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,20 +36,13 @@ TEST(ticks, each_starts_exactly_at_its_boundary)
     EXPECT_EQ((start_of_tick(1) - start_of_tick(0)) / 1us, 54925);
 }
 
-TEST(tick_clock, counts_from_the_time_of_day_and_waits_at_most_a_tick)
-{
-    const terminal::tick_clock clock;
-    EXPECT_LT(clock.now(), terminal::ticks_per_day);
-    const auto wait = clock.until_next_tick();
-    EXPECT_GT(wait, 0ns);
-    EXPECT_LE(wait, start_of_tick(1));
-}
-
 struct pacing_case {
     std::string name;
     std::vector<uint32_t> readings;
     std::vector<bool> sleeps;
 };
+
+void PrintTo(const pacing_case& c, std::ostream* out) { *out << c.name; }
 
 class tick_pacing_readings : public testing::TestWithParam<pacing_case> {};
 

@@ -1,13 +1,14 @@
-#include "tmux_pane.h"
+#include "tests/terminal/tmux_pane.h"
 
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "tests/support/source_dir.h"
 
 namespace test {
 
@@ -39,18 +40,10 @@ bool tmux_available() { return run_shell("command -v tmux").status == 0; }
 
 tmux_pane::tmux_pane(int columns, int rows, const std::string& term, const std::string& arguments)
 {
-    std::string pattern = (fs::temp_directory_path() / "diskmill-terminal-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary folder");
-    folder_ = pattern;
-    socket_ = folder_ / "tmux.socket";
-    if (const char* source = std::getenv("DISKMILL_SOURCE_DIR")) {
-        const fs::path image = fs::path(source) / "samples" / "DISKMILL.COM";
-        if (fs::exists(image))
-            fs::copy_file(image, folder_ / "DISKMILL.COM");
-    }
+    socket_ = folder_.path() / "tmux.socket";
+    fs::copy_file(source_dir() / "samples" / "DISKMILL.COM", folder_.path() / "DISKMILL.COM");
 
-    const std::string run = "ulimit -c 0; cd " + shell_quoted(folder_.string()) +
+    const std::string run = "ulimit -c 0; cd " + shell_quoted(folder_.path().string()) +
                             " && echo BEFORE-RUN && s=$(stty -g); TERM=" + term +
                             " LANG=C.UTF-8 " + shell_quoted(DISKMILL_SETUP_BINARY) + " " +
                             arguments +
@@ -65,8 +58,6 @@ tmux_pane::tmux_pane(int columns, int rows, const std::string& term, const std::
 tmux_pane::~tmux_pane()
 {
     tmux("kill-server");
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
 }
 
 std::string tmux_pane::tmux(const std::string& arguments) const

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace test {
 
 // Output and exit status of a shell command.
@@ -38,7 +40,7 @@ public:
     tmux_pane(const tmux_pane&) = delete;
     tmux_pane& operator=(const tmux_pane&) = delete;
 
-    const std::filesystem::path& folder() const { return folder_; }
+    const std::filesystem::path& folder() const { return folder_.path(); }
 
     // The visible rows, trailing blanks removed; text() joins the rows a long line wrapped.
     std::vector<std::string> rows() const;
@@ -63,7 +65,7 @@ public:
 private:
     std::string tmux(const std::string& arguments) const;
 
-    std::filesystem::path folder_;
+    temp_dir folder_;
     std::filesystem::path socket_;
 };
 

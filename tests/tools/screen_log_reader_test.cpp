@@ -8,7 +8,7 @@
 
 #include "dos/screen_log_format.h"
 #include "host/script/screen_log.h"
-#include "host/script/scripted_front_end.h"
+#include "host/scripted/scripted_front_end.h"
 #include "tools/screen_log_reader.h"
 
 namespace {
@@ -49,7 +49,7 @@ std::string binary_record(const vpc::virtual_pc& pc, uint8_t event, uint8_t code
     return out;
 }
 
-TEST(ScreenLogReader, BinaryRecordsGiveTheJsonLinesOfTheSameScreens)
+TEST(screen_log_reader, binary_records_give_the_json_lines_of_the_same_screens)
 {
     script::scripted_front_end front({});
     vpc::virtual_pc pc(vpc::machine_config{}, front);

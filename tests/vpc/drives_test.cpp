@@ -110,6 +110,8 @@ struct device_case {
     uint8_t expected;
 };
 
+void PrintTo(const device_case& c, std::ostream* out) { *out << c.name; }
+
 class device_types : public drives, public ::testing::WithParamInterface<device_case> {};
 
 TEST_P(device_types, come_from_the_drive_or_its_diskette_unit)
@@ -134,7 +136,7 @@ const vpc::diskette_unit params_1440k{4, {}, std::nullopt};
 const vpc::diskette_unit media_1200k{std::nullopt, {1, 2}, std::nullopt};
 const vpc::diskette_unit bare_unit{};
 
-INSTANTIATE_TEST_SUITE_P(, device_types, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(table, device_types, ::testing::Values(
     device_case{"a_from_drive_params", 'A', {params_1440k}, {}, {}, 7},
     device_case{"b_from_largest_medium", 'B', {params_1440k, media_1200k}, {}, {}, 1},
     device_case{"a_unit_without_answers_is_360k", 'A', {bare_unit}, {}, {}, 0},
@@ -240,19 +242,21 @@ TEST_P(phantom_b, is_drive_a_under_a_second_letter)
 
     uint8_t block[64] = {};
     EXPECT_EQ(pc.device_params(2, block), c.phantom || c.map_b);
-    if (c.phantom)
+    if (c.phantom) {
         EXPECT_EQ(block[1], 2);
+    }
     uint8_t fixed = 9;
     EXPECT_EQ(pc.drive_is_removable(2, &fixed), c.phantom || c.map_b);
 
     std::string sector(512, '\0');
     const uint16_t read = pc.absolute_read(1, reinterpret_cast<uint8_t*>(sector.data()), 1, 1);
     EXPECT_EQ(read == 0, c.phantom);
-    if (c.phantom)
+    if (c.phantom) {
         EXPECT_EQ(sector, std::string(512, 'a'));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(, phantom_b, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(table, phantom_b, ::testing::Values(
     phantom_case{"one_diskette_drive", 1, false, true},
     phantom_case{"two_diskette_drives", 2, false, false},
     phantom_case{"no_diskette_drive", 0, false, false},

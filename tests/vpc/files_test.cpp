@@ -326,7 +326,7 @@ const link_case link_cases[] = {
      "thesis", "DOCS/THESIS.DOC", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(files, links, ::testing::ValuesIn(link_cases),
+INSTANTIATE_TEST_SUITE_P(table, links, ::testing::ValuesIn(link_cases),
                          [](const auto& info) { return std::string(info.param.what); });
 
 // Two virtual PCs that write one folder: the second waits until the first is gone, and says so.

@@ -1,4 +1,4 @@
-// A virtual PC fed by a queue of keystrokes, on a machine built by the test.
+// A virtual PC fed by key scripts, on a machine built by the test.
 #pragma once
 
 #include <filesystem>
@@ -11,8 +11,6 @@
 #include "tests/support/temp_dir.h"
 
 namespace test {
-
-inline vpc::keystroke ctrl_break() { return {0, 0, true}; }
 
 // A machine with no drives and no diskettes unless the test adds them.
 inline vpc::machine_config bare_machine()

@@ -1,6 +1,7 @@
 // The keyboard buffer, the break flag and the DOS standard input line.
 #include <string>
 
+#include "tests/support/screen.h"
 #include "tests/vpc/fixture.h"
 
 namespace {
@@ -12,25 +13,19 @@ protected:
     queued_keys front;
     vpc::virtual_pc pc{test::bare_machine(), front};
 
-    std::string row_text(int row) const
-    {
-        std::string text;
-        for (int column = 0; column < vpc::screen_columns; ++column)
-            text += static_cast<char>(pc.at(row, column).ch);
-        return text.substr(0, text.find_last_not_of(' ') + 1);
-    }
+    std::string row_text(int row) const { return test::screen(pc).text(row); }
 };
 
 TEST_F(keyboard, a_key_comes_from_the_front_end_only_when_the_program_waits)
 {
-    front.keys = {vpc::keystroke{'a', 0x1E}, vpc::keystroke{'b', 0x30}};
+    front.type("ab");
     EXPECT_FALSE(pc.key_waiting());
     EXPECT_EQ(front.polls, 1);
     const vpc::keystroke first = pc.read_keystroke();
     EXPECT_EQ(first.ascii, 'a');
     EXPECT_EQ(first.scan, 0x1E);
     EXPECT_TRUE(pc.keyboard_empty());
-    EXPECT_EQ(front.keys.size(), 1u);
+    EXPECT_EQ(front.keys_left(), 1u);
     EXPECT_EQ(pc.read_keystroke().ascii, 'b');
 }
 
@@ -47,7 +42,7 @@ TEST_F(keyboard, pushed_keys_wait_in_order)
 
 TEST_F(keyboard, a_key_typed_ahead_waits_once_the_key_before_is_taken)
 {
-    front.keys = {vpc::keystroke{'y', 0x15}, test::typed_ahead(vpc::keystroke{'\r', 0x1C})};
+    front.type("y<Ahead><Enter>");
     EXPECT_EQ(pc.read_keystroke().ascii, 'y');
     EXPECT_TRUE(pc.key_waiting());
     EXPECT_EQ(pc.read_keystroke().ascii, '\r');
@@ -55,13 +50,13 @@ TEST_F(keyboard, a_key_typed_ahead_waits_once_the_key_before_is_taken)
 
 TEST_F(keyboard, keys_running_out_end_the_run_with_code_3)
 {
-    EXPECT_EQ(test::exit_code_of([&] { pc.read_keystroke(); }), vpc::exit_keys_ran_out);
+    EXPECT_EQ(test::exit_code_of([&] { pc.read_keystroke(); }), exit_keys_ran_out);
 }
 
 TEST_F(keyboard, ctrl_break_gives_zero_codes_and_sets_bit_7_when_taken)
 {
     pc.set_break_flag(0x01);
-    front.keys = {test::ctrl_break()};
+    front.type("<Break>");
     const vpc::keystroke key = pc.read_keystroke();
     EXPECT_EQ(key.ascii, 0);
     EXPECT_EQ(key.scan, 0);
@@ -73,14 +68,14 @@ TEST_F(keyboard, ctrl_break_gives_zero_codes_and_sets_bit_7_when_taken)
 
 TEST_F(keyboard, an_ordinary_key_leaves_the_break_flag_alone)
 {
-    front.keys = {vpc::keystroke{0, 0x3B}};
+    front.type("<F1>");
     pc.read_keystroke();
     EXPECT_EQ(pc.break_flag(), 0);
 }
 
 struct line_case {
     const char* name;
-    std::deque<test::queued_key> keys;
+    std::string keys;   // a key script
     uint16_t capacity;
     std::string stored;
     std::string echo;   // row 0 afterwards
@@ -96,7 +91,7 @@ class stdin_line : public keyboard, public ::testing::WithParamInterface<line_ca
 TEST_P(stdin_line, is_edited_and_echoed_like_dos)
 {
     const auto& c = GetParam();
-    front.keys = c.keys;
+    front.type(c.keys);
     char buffer[64];
     std::fill(std::begin(buffer), std::end(buffer), '!');
     const uint16_t length = pc.read_stdin_line(buffer, c.capacity);
@@ -109,29 +104,25 @@ TEST_P(stdin_line, is_edited_and_echoed_like_dos)
     EXPECT_EQ(pc.cursor_column(), 0);
 }
 
-vpc::keystroke k(char c) { return {static_cast<uint8_t>(c), 0}; }
-
-INSTANTIATE_TEST_SUITE_P(, stdin_line, ::testing::Values(
-    line_case{"plain", {k('5'), k('1'), k('2'), k('\r')}, 10, "512", "512", 0},
-    line_case{"backspace_erases", {k('a'), k('b'), k('\b'), k('c'), k('\r')}, 10, "ac", "ac", 0},
-    line_case{"backspace_on_empty_line", {k('\b'), k('x'), k('\r')}, 10, "x", "x", 0},
-    line_case{"escape_starts_the_line_again_below",
-              {k('a'), k('b'), k(0x1B), k('c'), k('\r')}, 10, "c", "ab\\", 0, "c", 2},
-    line_case{"escape_on_an_empty_line", {k(0x1B), k('\r')}, 10, "", "\\", 0, "", 2},
-    line_case{"escape_then_a_full_line",
-              {k('a'), k(0x1B), k('x'), k('y'), k('z'), k('\r')}, 3, "xy", "a\\", 1, "xy", 2},
-    line_case{"full_buffer_beeps", {k('a'), k('b'), k('c'), k('d'), k('\r')}, 3, "ab", "ab", 2},
-    line_case{"extended_and_control_keys_ignored",
-              {vpc::keystroke{0, 0x4B}, k('\t'), k('q'), vpc::keystroke{0, 0x3B}, k('\r')}, 10, "q", "q", 0},
-    line_case{"high_bytes_are_characters", {k('\x81'), k('\r')}, 10, "\x81", "\x81", 0},
-    line_case{"enter_alone", {k('\r')}, 10, "", "", 0}),
+INSTANTIATE_TEST_SUITE_P(table, stdin_line, ::testing::Values(
+    line_case{"plain", "512<Enter>", 10, "512", "512", 0},
+    line_case{"backspace_erases", "ab<BS>c<Enter>", 10, "ac", "ac", 0},
+    line_case{"backspace_on_empty_line", "<BS>x<Enter>", 10, "x", "x", 0},
+    line_case{"escape_starts_the_line_again_below", "ab<Esc>c<Enter>", 10, "c", "ab\\", 0, "c", 2},
+    line_case{"escape_on_an_empty_line", "<Esc><Enter>", 10, "", "\\", 0, "", 2},
+    line_case{"escape_then_a_full_line", "a<Esc>xyz<Enter>", 3, "xy", "a\\", 1, "xy", 2},
+    line_case{"full_buffer_beeps", "abcd<Enter>", 3, "ab", "ab", 2},
+    line_case{"extended_and_control_keys_ignored", "<Left><Tab>q<F1><Enter>", 10, "q", "q", 0},
+    // U+00FC types code page 437's byte 81.
+    line_case{"high_bytes_are_characters", "\u00FC<Enter>", 10, "\x81", "\x81", 0},
+    line_case{"enter_alone", "<Enter>", 10, "", "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(keyboard, escape_starts_again_under_the_start_of_the_line)
 {
     pc.set_cursor(3, 0);
     pc.write_stdout("Port: ", 6);
-    front.keys = {k('3'), k('7'), k(0x1B), k('2'), k('\r')};
+    front.type("37<Esc>2<Enter>");
     char buffer[16];
     EXPECT_EQ(pc.read_stdin_line(buffer, sizeof buffer), 1);
     EXPECT_STREQ(buffer, "2");
@@ -141,18 +132,18 @@ TEST_F(keyboard, escape_starts_again_under_the_start_of_the_line)
     EXPECT_EQ(pc.cursor_column(), 0);
 }
 
-TEST_F(keyboard, ctrl_break_or_ctrl_c_in_the_line_echoes_and_ends_with_code_1)
+TEST(stdin_line_stop, ctrl_break_or_ctrl_c_echoes_and_ends_the_run_with_code_1)
 {
-    for (const vpc::keystroke stop : {test::ctrl_break(), k('\x03')}) {
-        pc.clear_window(0, 0, 24, 79, 7);
-        pc.set_cursor(0, 0);
-        front.keys = {k('7'), stop, k('\r')};
+    for (const char* keys : {"7<Break><Enter>", "7\x03<Enter>"}) {
+        SCOPED_TRACE(keys);
+        test::queued_keys front(keys);
+        vpc::virtual_pc pc(test::bare_machine(), front);
         char buffer[16];
         EXPECT_EQ(test::exit_code_of([&] { pc.read_stdin_line(buffer, sizeof buffer); }), 1);
-        EXPECT_EQ(row_text(0), "7^C");
+        EXPECT_EQ(test::screen(pc).text(0), "7^C");
         EXPECT_EQ(pc.cursor_row(), 1);
         EXPECT_EQ(pc.cursor_column(), 0);
-        EXPECT_EQ(front.keys.size(), 1u);
+        EXPECT_EQ(front.keys_left(), 1u);
     }
 }
 

@@ -1,6 +1,8 @@
 // The text screen: teletype, cell writes, window clearing, the cursor and console output.
+#include <ostream>
 #include <string>
 
+#include "tests/support/screen.h"
 #include "tests/vpc/fixture.h"
 
 namespace {
@@ -14,10 +16,7 @@ protected:
 
     std::string row_text(int row, int from, int length) const
     {
-        std::string text;
-        for (int column = from; column < from + length; ++column)
-            text += static_cast<char>(pc.at(row, column).ch);
-        return text;
+        return test::screen(pc).cells(row, from, length);
     }
 };
 
@@ -40,6 +39,8 @@ struct teletype_case {
     int end_row, end_column;
 };
 
+void PrintTo(const teletype_case& c, std::ostream* out) { *out << c.name; }
+
 class teletype_moves : public screen, public ::testing::WithParamInterface<teletype_case> {};
 
 TEST_P(teletype_moves, leaves_the_cursor_where_the_bios_does)
@@ -52,7 +53,7 @@ TEST_P(teletype_moves, leaves_the_cursor_where_the_bios_does)
     EXPECT_EQ(pc.cursor_column(), c.end_column);
 }
 
-INSTANTIATE_TEST_SUITE_P(, teletype_moves, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(table, teletype_moves, ::testing::Values(
     teletype_case{"cr", 3, 40, "\r", 3, 0},
     teletype_case{"lf_keeps_column", 3, 40, "\n", 4, 40},
     teletype_case{"lf_at_bottom", 24, 7, "\n", 24, 7},

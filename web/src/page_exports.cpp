@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/cli/builtin_machines.h"
-#include "host/cli/scripted_run.h"
-#include "host/cli/usage_error.h"
+#include "host/machine/builtin_machines.h"
+#include "host/scripted/scripted_run.h"
+#include "host/common/usage_error.h"
 #include "host/common/cp437.h"
 #include "host/script/key_script.h"
 #include "host/script/screen_log.h"
@@ -63,7 +63,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* web_builtin_machines()
 {
     nlohmann::json list = nlohmann::json::array();
-    for (const cli::builtin_machine_info& info : cli::builtin_machines())
+    for (const machines::builtin_machine_info& info : machines::builtin_machines())
         list.push_back({{"name", info.name}, {"description", info.description},
                         {"default", info.name == "at"}});
     return give(list.dump());
@@ -95,12 +95,12 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* builtin, const char* machine_file, 
         try {
             items = script::parse_key_script(script);
         } catch (const script::key_script_error& error) {
-            throw cli::usage_error(std::string("keys: ") + error.what());
+            throw host::usage_error(std::string("keys: ") + error.what());
         }
         std::ostringstream log_stream;
         std::ostringstream err;
         script::screen_log log(log_stream);
-        const int code = cli::run_with_keys(machine, std::move(items), &log, err,
+        const int code = script::run_with_keys(machine, std::move(items), &log, err,
                                             [] { run_installer(); });
         log_text = log_stream.str();
         message = err.str();
@@ -108,7 +108,7 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* builtin, const char* machine_file, 
     } catch (const std::exception& error) {
         // A wrong machine file, or a host failure that stops the run before it starts.
         message = error.what();
-        return cli::exit_usage;
+        return exit_usage;
     }
 }
 

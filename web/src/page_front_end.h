@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/terminal/tick_clock.h"
+#include "host/common/tick_clock.h"
 #include "host/vpc/front_end.h"
 #include "web/src/page_bridge.h"
 

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/cli/builtin_machines.h"
-#include "host/cli/machine_file.h"
-#include "host/cli/usage_error.h"
+#include "host/machine/builtin_machines.h"
+#include "host/machine/machine_file.h"
+#include "host/common/usage_error.h"
 
 namespace web {
 
@@ -52,28 +52,28 @@ void make_named_entries(const std::string& text, const fs::path& file)
     }
 }
 
-cli::machine_file read_machine_file(const fs::path& file)
+machines::machine_file read_machine_file(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        throw cli::usage_error(file.filename().string() + ": cannot be read");
+        throw host::usage_error(file.filename().string() + ": cannot be read");
     std::ostringstream text;
     text << in.rdbuf();
     make_named_entries(text.str(), file);
-    return cli::parse_machine_file(text.str(), file);
+    return machines::parse_machine_file(text.str(), file);
 }
 
 }  // namespace
 
 vpc::machine_config page_machine(const std::string& builtin, const std::string& machine_file)
 {
-    cli::machine_file chosen;
+    machines::machine_file chosen;
     if (!machine_file.empty()) {
         chosen = read_machine_file(machine_file);
-    } else if (auto found = cli::builtin_machine(builtin)) {
+    } else if (auto found = machines::builtin_machine(builtin)) {
         chosen.machine = std::move(*found);
     } else {
-        throw cli::usage_error("no built-in machine is called " + builtin);
+        throw host::usage_error("no built-in machine is called " + builtin);
     }
 
     vpc::machine_config& machine = chosen.machine;
@@ -92,7 +92,7 @@ vpc::machine_config page_machine(const std::string& builtin, const std::string& 
     const int current = machine.current_drive - 'A';
     if (!mapped(machine.drives[current])) {
         if (chosen.current_drive_given)
-            throw cli::usage_error(machine.name + ": current_drive: drive " +
+            throw host::usage_error(machine.name + ": current_drive: drive " +
                                    letter_of(current) + ": is not mapped");
     }
     // DOS reports at least the drives that exist.

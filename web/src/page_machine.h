@@ -18,7 +18,7 @@ inline const std::filesystem::path drives_folder = "/run/drives";
 inline const std::filesystem::path images_folder = "/run/images";
 
 // builtin is the name of a built-in machine; a non-empty machine_file wins over it. Throws
-// cli::usage_error naming the problem, as the command line does.
+// host::usage_error naming the problem, as the command line does.
 vpc::machine_config page_machine(const std::string& builtin, const std::string& machine_file);
 
 }  // namespace web

@@ -1,8 +1,8 @@
-#include "host/cli/toml_nesting.h"
+#include "host/machine/toml_nesting.h"
 
 #include <vector>
 
-namespace cli {
+namespace machines {
 
 namespace {
 
@@ -168,4 +168,4 @@ std::optional<std::size_t> line_nested_deeper_than(std::string_view text, std::s
     return nesting_scan(text, limit).run();
 }
 
-}  // namespace cli
+}  // namespace machines

@@ -8,7 +8,7 @@
 #include "host/script/screen_log.h"
 #include "host/vpc/machine.h"
 
-namespace cli {
+namespace script {
 
 // Runs entry on a virtual PC of the machine fed by the keys, writes the log's exit line and
 // gives the exit code; says on err when the keys ran out. log may be null; a line it cannot
@@ -16,4 +16,4 @@ namespace cli {
 int run_with_keys(const vpc::machine_config& machine, script::key_script keys,
                   script::screen_log* log, std::ostream& err, const std::function<void()>& entry);
 
-}  // namespace cli
+}  // namespace script

@@ -1,4 +1,4 @@
-#include "host/terminal/tick_clock.h"
+#include "host/common/tick_clock.h"
 
 #include <ctime>
 
@@ -6,10 +6,13 @@ namespace terminal {
 
 namespace {
 
+// Wide enough for a day's nanoseconds times the timer's rate.
+__extension__ using wide = unsigned __int128;
+
 // One tick is 65536 periods of the timer's 1193182 Hz input clock.
-constexpr unsigned __int128 timer_hz = 1193182;
-constexpr unsigned __int128 periods_per_tick = 65536;
-constexpr unsigned __int128 ns_per_second = 1000000000;
+constexpr wide timer_hz = 1193182;
+constexpr wide periods_per_tick = 65536;
+constexpr wide ns_per_second = 1000000000;
 
 std::chrono::nanoseconds time_since_midnight()
 {
@@ -27,14 +30,14 @@ uint64_t ticks_in(std::chrono::nanoseconds span)
 {
     if (span.count() <= 0)
         return 0;
-    const unsigned __int128 ns = static_cast<uint64_t>(span.count());
+    const wide ns = static_cast<uint64_t>(span.count());
     return static_cast<uint64_t>(ns * timer_hz / (periods_per_tick * ns_per_second));
 }
 
 std::chrono::nanoseconds start_of_tick(uint64_t ticks)
 {
-    const unsigned __int128 scaled = ticks * periods_per_tick * ns_per_second;
-    const unsigned __int128 ns = (scaled + timer_hz - 1) / timer_hz;
+    const wide scaled = ticks * periods_per_tick * ns_per_second;
+    const wide ns = (scaled + timer_hz - 1) / timer_hz;
     return std::chrono::nanoseconds(static_cast<int64_t>(ns));
 }
 

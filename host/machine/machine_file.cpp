@@ -1,15 +1,15 @@
-#include "host/cli/machine_file.h"
+#include "host/machine/machine_file.h"
 
 #include <toml++/toml.h>
 
 #include <cctype>
 #include <limits>
 
-#include "host/cli/toml_nesting.h"
-#include "host/cli/usage_error.h"
+#include "host/machine/toml_nesting.h"
+#include "host/common/usage_error.h"
 #include "host/common/bounded_file.h"
 
-namespace cli {
+namespace machines {
 
 namespace fs = std::filesystem;
 
@@ -26,13 +26,13 @@ public:
         // The parser recurses for each level of nesting: a file nested deeper than any
         // machine needs is refused before it can exhaust the stack.
         if (const auto line = line_nested_deeper_than(text, max_toml_nesting))
-            throw usage_error(file_ + ": line " + std::to_string(*line) + ": nested deeper than " +
+            throw host::usage_error(file_ + ": line " + std::to_string(*line) + ": nested deeper than " +
                               std::to_string(max_toml_nesting) + " levels");
         toml::table root;
         try {
             root = toml::parse(text, file_);
         } catch (const toml::parse_error& error) {
-            throw usage_error(file_ + ": line " + std::to_string(error.source().begin.line) +
+            throw host::usage_error(file_ + ": line " + std::to_string(error.source().begin.line) +
                               ": " + std::string(error.description()));
         }
         machine_file result;
@@ -67,7 +67,7 @@ public:
 private:
     [[noreturn]] void fail(const std::string& key, const std::string& problem) const
     {
-        throw usage_error(file_ + ": " + key + ": " + problem);
+        throw host::usage_error(file_ + ": " + key + ": " + problem);
     }
 
     int64_t integer(const toml::node& node, const std::string& key, int64_t low,
@@ -276,9 +276,9 @@ machine_file load_machine_file(const fs::path& file)
     try {
         text = host::read_bounded_file(file);
     } catch (const host::input_file_error& error) {
-        throw usage_error(file.string() + ": " + error.what());
+        throw host::usage_error(file.string() + ": " + error.what());
     }
     return parse_machine_file(text, file);
 }
 
-}  // namespace cli
+}  // namespace machines

@@ -1,4 +1,4 @@
-#include "host/script/scripted_front_end.h"
+#include "host/scripted/scripted_front_end.h"
 
 #include <utility>
 

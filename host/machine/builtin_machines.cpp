@@ -1,10 +1,10 @@
-#include "host/cli/builtin_machines.h"
+#include "host/machine/builtin_machines.h"
 
 #include <vector>
 
 #include "pc/pc.h"
 
-namespace cli {
+namespace machines {
 
 namespace {
 
@@ -76,4 +76,4 @@ std::optional<vpc::machine_config> builtin_machine(std::string_view name)
     return std::nullopt;
 }
 
-}  // namespace cli
+}  // namespace machines

@@ -9,18 +9,18 @@
 
 #include "host/vpc/machine.h"
 
-namespace cli {
+namespace machines {
 
 struct machine_file {
     vpc::machine_config machine;
     bool current_drive_given = false;   // the file names the current drive itself
 };
 
-// Throws usage_error naming the file, the key and the problem.
+// Throws host::usage_error naming the file, the key and the problem.
 machine_file load_machine_file(const std::filesystem::path& file);
 
 // The same for text already read; file names it in messages, and relative paths are
 // relative to its folder.
 machine_file parse_machine_file(std::string_view text, const std::filesystem::path& file);
 
-}  // namespace cli
+}  // namespace machines

@@ -8,7 +8,7 @@
 
 #include "host/vpc/machine.h"
 
-namespace cli {
+namespace machines {
 
 struct builtin_machine_info {
     std::string_view name;
@@ -20,4 +20,4 @@ std::span<const builtin_machine_info> builtin_machines();
 
 std::optional<vpc::machine_config> builtin_machine(std::string_view name);
 
-}  // namespace cli
+}  // namespace machines

@@ -1,6 +1,6 @@
-// The exit codes of diskmill-setup, all of them. The program ends with its own two; the host
-// around it (the command line, key scripts, the screen log) gives the others, which the
-// program never does.
+// The exit codes of diskmill-setup, all of them. The program ends with its own two through
+// dos_exit; the host around it (the command line, key scripts, the screen log) gives the
+// others, which the program never does.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,11 @@ constexpr uint8_t exit_done = 0;
 // written or put in place, or no other directory named.
 constexpr uint8_t exit_failed = 1;
 
-// The host's: a wrong command line, machine file or drive mapping (nothing is run)...
+// The host's: a wrong command line, machine file or drive mapping, or no terminal for an
+// interactive run (nothing is run)...
 constexpr int exit_usage = 2;
 // ...a key script that ended while the program waited for a key...
 constexpr int exit_keys_ran_out = 3;
+// ...a screen log that could not be written whole: the run stopped at the line that failed
+// (or had ended), and the log is incomplete.
+constexpr int exit_screen_log = 4;

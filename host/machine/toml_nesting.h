@@ -11,11 +11,11 @@
 #include <optional>
 #include <string_view>
 
-namespace cli {
+namespace machines {
 
 constexpr std::size_t max_toml_nesting = 32;
 
 // The line (counted from 1) where the document first nests deeper than limit, or none.
 std::optional<std::size_t> line_nested_deeper_than(std::string_view text, std::size_t limit);
 
-}  // namespace cli
+}  // namespace machines
