@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "host/cli/command_line.h"
+#include "host/fat/mount.h"
+#include "host/fat/raw_file.h"
 #include "installer/sequence.h"
 #include "tests/fat/fat_fixture.h"
 #include "tests/support/scenario.h"
@@ -252,6 +254,72 @@ TEST_F(fat_drive_runs, a_raw_image_gives_its_sectors_only)
                                      "--drive", "C=" + c.string(), "--keys", default_keys});
     EXPECT_EQ(none.code, 1) << none.err;
     EXPECT_EQ(test::read_file(image), raw);
+}
+
+// I/O errors of an image reach the program as DOS errors: a source whose data cannot be read,
+// and a destination whose writes fail, on images held in memory.
+class failing_image : public fat::raw_file {
+public:
+    failing_image(std::vector<uint8_t> bytes, uint64_t reads_fail_from, bool writes_fail)
+        : bytes_(std::move(bytes)), reads_fail_from_(reads_fail_from), writes_fail_(writes_fail)
+    {
+    }
+    uint64_t size() const override { return bytes_.size(); }
+    bool read_at(uint64_t offset, uint8_t* bytes, std::size_t count) override
+    {
+        return offset + count <= reads_fail_from_ && bytes_.read_at(offset, bytes, count);
+    }
+    bool write_at(uint64_t offset, const uint8_t* bytes, std::size_t count) override
+    {
+        return !writes_fail_ && bytes_.write_at(offset, bytes, count);
+    }
+    bool sync() override { return !writes_fail_; }
+    bool truncate(uint64_t size) override { return !writes_fail_ && bytes_.truncate(size); }
+    const std::vector<uint8_t>& bytes() const { return bytes_.bytes(); }
+
+private:
+    fat::memory_file bytes_;
+    uint64_t reads_fail_from_;
+    bool writes_fail_;
+};
+
+TEST_F(fat_drive_runs, io_errors_of_an_image_reach_the_program_as_dos_errors)
+{
+    const fs::path floppy = diskette_with_sample();
+    ASSERT_FALSE(floppy.empty());
+    const std::string made = test::read_file(floppy);
+    const std::vector<uint8_t> image(made.begin(), made.end());
+    constexpr uint64_t data_area = 33 * sector;   // of a 1.44M diskette: boot, FATs, root
+
+    // The source's data cannot be read: the run says so and writes nothing.
+    {
+        auto source = std::make_shared<failing_image>(image, data_area, false);
+        auto blank = std::make_shared<failing_image>(image, ~uint64_t{0}, false);
+        vpc::machine_config machine = test::builtin_machine("at");
+        machine.drives[0] = vpc::drive_config{};
+        machine.drives[0]->held_image = fat::memory_image("source.img", source);
+        machine.drives[2] = vpc::drive_config{};
+        machine.drives[2]->held_image = fat::memory_image("dest.img", blank);
+        const test::run_outcome run = test::run_scripted(machine, default_keys);
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_NE(run.screen_log.find("has been a read error"), std::string::npos);
+        EXPECT_EQ(blank->bytes(), image);
+    }
+    // The destination's writes fail: no success is reported, and the image is as it was.
+    {
+        auto source = std::make_shared<failing_image>(image, ~uint64_t{0}, false);
+        auto broken = std::make_shared<failing_image>(image, ~uint64_t{0}, true);
+        vpc::machine_config machine = test::builtin_machine("at");
+        machine.drives[0] = vpc::drive_config{};
+        machine.drives[0]->held_image = fat::memory_image("source.img", source);
+        machine.drives[2] = vpc::drive_config{};
+        machine.drives[2]->held_image = fat::memory_image("dest.img", broken);
+        const test::run_outcome run = test::run_scripted(machine, " <Enter><Enter>YNN<Enter>N");
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.screen_log.find("Copied to"), std::string::npos);
+        EXPECT_NE(run.screen_log.find("could not be created"), std::string::npos);
+        EXPECT_EQ(broken->bytes(), image);
+    }
 }
 
 }  // namespace
