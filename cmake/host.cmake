@@ -17,7 +17,8 @@
 diskmill_layer(diskmill_keys)
 diskmill_layer(diskmill_drive_interface INTERFACE)
 diskmill_layer(diskmill_fat USES diskmill_drive_interface)
-diskmill_layer(diskmill_vpc USES diskmill_drive_interface)
+# Drives on disk images hold their files in the FAT volumes inside them.
+diskmill_layer(diskmill_vpc USES diskmill_drive_interface diskmill_fat)
 # The virtual PC answers pc/pc.h: it sees the header, and every library of the program that
 # uses the services links it after itself.
 foreach(library diskmill_drive_interface diskmill_fat diskmill_vpc)

@@ -208,6 +208,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         case 5:
             check(files.rename(names_of(path), names_of(op.c)), "rename");
             model.clear();
+            // A folder renamed may hold a file that is open: its path is then another.
+            for (handle& other : open)
+                other.failed = true;
             break;
         case 6: {
             uint8_t attributes = 0;

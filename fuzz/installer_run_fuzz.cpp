@@ -1,7 +1,9 @@
 // Whole runs of the installer from arbitrary bytes: a formatter image, a few choices about the
-// machine and its drives, and the keys the user types. Each run must leave every file as it
-// was, except one DISKMILL.COM on a drive, which only the installation stage may write and
-// which must then be the source image changed only in its configuration block and boot slot.
+// machine and its drives, and the keys the user types. The drives are FAT diskettes held in
+// memory, so no host file system is in the loop. Each run must leave every file as it was,
+// except one DISKMILL.COM on a drive, which only the installation stage may write and which
+// must then be the source image changed only in its configuration block and boot slot; and
+// every diskette must still hold together when read back from its raw sectors.
 //
 // Input: image length (2 bytes, little-endian), machine byte, free space byte, neighbours
 // byte, the image bytes, then one keystroke per byte. The length's low 14 bits count the image bytes given;
@@ -13,27 +15,21 @@
 //   0x80-0xFF   an extended key: no ASCII byte, scan code 0x10 + (byte - 0x80), which covers
 //               Alt with a letter, F1-F12 and the cursor block
 // The keys running out ends the run like a script that ran out.
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fuzz/memory_diskette.h"
+#include "host/fat/mount.h"
+#include "host/fat/sector_store.h"
 #include "host/machine/builtin_machines.h"
 #include "host/script/us_keyboard.h"
 #include "host/vpc/front_end.h"
@@ -43,8 +39,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::size_t image_limit = 32760;
 constexpr std::size_t header_size = 5;
 constexpr std::string_view config_marker("DISK$INSTALL", 13);
@@ -52,57 +46,40 @@ constexpr std::string_view boot_marker("BOOT$SECTOR", 12);
 constexpr std::size_t config_block_size = 65;
 constexpr std::size_t boot_slot_size = 512;
 
-// Machine byte: bits 0-1 the built-in machine, bits 2-3 what C: holds at the start, bit 4
-// whether C:'s free space is bounded (by 64 times the free space byte), bits 5-7 one fault
-// of the machine (0 to 2: none), so that most runs get past the start.
+// Machine byte: bits 0-1 the built-in machine, bits 2-3 what C:\DISKMILL.COM is at the
+// start, bit 4 whether C:'s free space is bounded (by the free space byte, in clusters of
+// 512 bytes), bits 5-7 one fault of the machine (0 to 2: none), so that most runs get past
+// the start.
 constexpr uint8_t machine_kind_mask = 0x03;
 uint8_t previous_copy_of(uint8_t machine_byte) { return (machine_byte >> 2) & 0x03; }
 constexpr uint8_t no_previous_copy = 0;
 constexpr uint8_t read_only_previous_copy = 2;
-constexpr uint8_t link_leading_outside = 3;   // in place of a previous copy
+constexpr uint8_t folder_in_place_of_copy = 3;
 constexpr uint8_t destination_bounded = 0x10;
 uint8_t fault_of(uint8_t machine_byte) { return machine_byte >> 5; }
 constexpr uint8_t no_drive_c = 3;   // D: is current instead
 constexpr uint8_t destination_read_only = 4;
 constexpr uint8_t memory_short = 5;
-constexpr uint8_t source_unreadable = 6;
-constexpr uint8_t destination_folder_read_only = 7;
+constexpr uint8_t source_unreadable = 6;       // A:'s file data cannot be read
+constexpr uint8_t destination_write_fails = 7; // C:'s journal fails a write (by the free byte)
 
-// Neighbours byte: what else C:\ holds beside the previous copy, each bit one thing. The
-// names the install passes its copies through, taken by the user's own files and links; a
-// file that DOS takes for the previous copy too; a previous copy that is a link; and one
-// rename that fails (the first or the second, by bit 0 of the free space byte).
-constexpr uint8_t own_temporary_file = 0x01;        // C:\DISKMILL.$$$, the user's
-constexpr uint8_t own_backup_file = 0x02;           // C:\DISKMILL.OLD, the user's
-constexpr uint8_t temporary_symlink = 0x04;         // C:\DISKMILL.$$1 -> NOTES.TXT
-constexpr uint8_t temporary_hard_link = 0x08;       // C:\DISKMILL.$$2, a name of DOCS\THESIS.DOC
-constexpr uint8_t case_variant = 0x10;              // C:\diskmill.com, another file
-constexpr uint8_t previous_copy_hard_link = 0x20;   // DISKMILL.COM, a name of DOCS\THESIS.DOC
-constexpr uint8_t previous_copy_symlink = 0x40;     // DISKMILL.COM -> NOTES.TXT
-constexpr uint8_t one_rename_fails = 0x80;
+// Neighbours byte: what else C: holds beside the previous copy, each bit one thing: the
+// names the install passes its copies through, taken by the user's own files or a folder;
+// a root directory with no free entry; a copy in C:\DOS; a hidden previous copy; and A: and
+// C: on one diskette.
+constexpr uint8_t own_temporary_file = 0x01;       // C:\DISKMILL.$$$, the user's
+constexpr uint8_t own_backup_file = 0x02;          // C:\DISKMILL.OLD, the user's
+constexpr uint8_t temporary_name_folder = 0x04;    // C:\DISKMILL.$$$ is a folder
+constexpr uint8_t read_only_backup_file = 0x08;    // C:\DISKMILL.OLD, read-only
+constexpr uint8_t root_directory_full = 0x10;
+constexpr uint8_t copy_in_dos_folder = 0x20;       // C:\DOS\DISKMILL.COM
+constexpr uint8_t hidden_previous_copy = 0x40;
+constexpr uint8_t one_diskette_for_a_and_c = 0x80;
 
 const char* const machine_kinds[] = {"at", "xt", "ps2-30", "ps2-80"};
-
-// The run's renames, counted, and the one that is to fail (0: none). The target's own
-// renameat2 stands in for the C library's, which it calls for every other rename.
-int renames_seen = 0;
-int failing_rename = 0;
-
-}  // namespace
-
-extern "C" int renameat2(int old_folder, const char* old_name, int new_folder,
-                         const char* new_name, unsigned int flags)
-{
-    using rename_call = int (*)(int, const char*, int, const char*, unsigned int);
-    static const auto real = reinterpret_cast<rename_call>(dlsym(RTLD_NEXT, "renameat2"));
-    if (failing_rename != 0 && ++renames_seen == failing_rename) {
-        errno = EIO;
-        return -1;
-    }
-    return real(old_folder, old_name, new_folder, new_name, flags);
-}
-
-namespace {
+constexpr uint32_t serial_a = 0x0A0A0A0A, serial_c = 0x0C0C0C0C, serial_d = 0x0D0D0D0D;
+// What C: holds before any file of an input: DOS\, DOCS\, DOCS\THESIS.DOC, NOTES.TXT.
+constexpr uint32_t c_clusters_used = 4;
 
 [[noreturn]] void violation(const std::string& what)
 {
@@ -110,157 +87,161 @@ namespace {
     std::abort();
 }
 
-void write_bytes(const fs::path& path, std::string_view bytes)
+void require(bool done, const char* what)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        violation("cannot set up " + path.string());
+    if (!done)
+        violation(std::string("cannot set up ") + what);
 }
 
-std::string read_bytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Every entry below root, not following symbolic links: a regular file by its bytes and
-// mode, a folder by its mode, a link by its target.
-using picture = std::map<std::string, std::string>;
-
-picture snapshot(const fs::path& root)
-{
-    picture entries;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-         ++it) {
-        const fs::path& path = it->path();
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0)
-            violation("cannot look at " + path.string());
-        std::string value = std::to_string(info.st_mode) + ":";
-        if (S_ISREG(info.st_mode))
-            value += read_bytes(path);
-        else if (S_ISLNK(info.st_mode))
-            value += fs::read_symlink(path).string();
-        entries[fs::relative(path, root).generic_string()] = std::move(value);
-    }
-    return entries;
-}
-
-// The machine's folders, made once per process (in $TMPDIR, else in memory where /dev/shm
-// allows) and laid out anew only after a run changed them; the files an input decides are
-// written for each:
-//   a/          A:, the source: DISKMILL.COM, FMT/DISKMILL.COM, LINK -> ../c
-//   a.img       A:'s disk for sector reads
-//   b.img       B:'s disk, shorter than a sector: every read fails
-//   c/          C:, the destination: DOS/, OUT -> ../outside, NOTES.TXT, DOCS/THESIS.DOC,
-//               maybe DISKMILL.COM (a copy, a read-only one, a link to outside/KEEP.TXT or
-//               one of the links of the neighbours byte) and the other neighbours
-//   d/          D:, another writable drive
-//   outside/    not a drive: nothing may ever change here
-struct layout {
-    fs::path root;
-    fs::path a, c, d, outside;
-    std::string a_sector;
-    bool laid_out = false;
-
-    layout()
+// A raw file that fails: reads from offset on, or its n-th write.
+class failing_file : public fat::raw_file {
+public:
+    failing_file(std::shared_ptr<fat::raw_file> inner, uint64_t reads_fail_from, int failing_write)
+        : inner_(std::move(inner)), reads_fail_from_(reads_fail_from), failing_write_(failing_write)
     {
-        std::error_code error;
-        const char* const tmpdir = std::getenv("TMPDIR");
-        const fs::path base = tmpdir && *tmpdir           ? fs::path(tmpdir)
-                              : fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm")
-                                                                     : fs::temp_directory_path();
-        std::string pattern = (base / "diskmill-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            violation("mkdtemp");
-        root = pattern;
-        a = root / "a";
-        c = root / "c";
-        d = root / "d";
-        outside = root / "outside";
-        for (int i = 0; i < 512; ++i)
-            a_sector += static_cast<char>(0xC3 ^ (i * 5));
     }
-    ~layout() { fs::remove_all(root); }
-
-    void lay_out()
+    uint64_t size() const override { return inner_->size(); }
+    bool read_at(uint64_t offset, uint8_t* bytes, std::size_t count) override
     {
-        for (const auto& entry : fs::directory_iterator(root))
-            fs::remove_all(entry.path());
-        fs::create_directories(a / "FMT");
-        fs::create_directories(c / "DOS");
-        fs::create_directories(d);
-        fs::create_directories(outside);
-        fs::create_symlink("../c", a / "LINK");
-        write_bytes(root / "a.img", a_sector + std::string(512, '\x01'));
-        write_bytes(root / "b.img", std::string(100, '\x02'));
-        fs::create_symlink("../outside", c / "OUT");
-        write_bytes(c / "NOTES.TXT", "notes of the user");
-        fs::create_directories(c / "DOCS");
-        write_bytes(c / "DOCS" / "THESIS.DOC", "a thesis");
-        write_bytes(outside / "KEEP.TXT", "outside every drive");
-        laid_out = true;
+        return offset + count <= reads_fail_from_ && inner_->read_at(offset, bytes, count);
     }
-
-    void reset(std::string_view image, uint8_t machine_byte, uint8_t neighbours)
+    bool write_at(uint64_t offset, const uint8_t* bytes, std::size_t count) override
     {
-        if (!laid_out)
-            lay_out();
-        const fs::path source = a / "DISKMILL.COM";
-        const fs::path previous = c / "DISKMILL.COM";
-        ::chmod(source.c_str(), 0644);
-        write_bytes(source, image);
-        write_bytes(a / "FMT" / "DISKMILL.COM", image);
-        if (fault_of(machine_byte) == source_unreadable)
-            ::chmod(source.c_str(), 0);
-        ::chmod(c.c_str(), 0755);
-        fs::remove(previous);
-        if (previous_copy_of(machine_byte) == link_leading_outside) {
-            fs::create_symlink("../outside/KEEP.TXT", previous);
-        } else if (previous_copy_of(machine_byte) != no_previous_copy) {
-            write_bytes(previous, "the user's previous copy");
-            if (previous_copy_of(machine_byte) == read_only_previous_copy)
-                ::chmod(previous.c_str(), 0444);
-        }
-        if (neighbours & (previous_copy_hard_link | previous_copy_symlink)) {
-            fs::remove(previous);
-            if (neighbours & previous_copy_hard_link)
-                fs::create_hard_link(c / "DOCS" / "THESIS.DOC", previous);
-            else
-                fs::create_symlink("NOTES.TXT", previous);
-        }
-        const auto place = [&](uint8_t bit, const char* name, auto make) {
-            fs::remove(c / name);
-            if (neighbours & bit)
-                make(c / name);
-        };
-        place(own_temporary_file, "DISKMILL.$$$", [](const fs::path& at) { write_bytes(at, "own"); });
-        place(own_backup_file, "DISKMILL.OLD", [](const fs::path& at) { write_bytes(at, "kept"); });
-        place(temporary_symlink, "DISKMILL.$$1",
-              [](const fs::path& at) { fs::create_symlink("NOTES.TXT", at); });
-        place(temporary_hard_link, "DISKMILL.$$2", [this](const fs::path& at) {
-            fs::create_hard_link(c / "DOCS" / "THESIS.DOC", at);
-        });
-        place(case_variant, "diskmill.com",
-              [](const fs::path& at) { write_bytes(at, "another file"); });
-        if (fault_of(machine_byte) == destination_folder_read_only)
-            ::chmod(c.c_str(), 0555);
+        return ++writes_ != failing_write_ && inner_->write_at(offset, bytes, count);
     }
+    bool sync() override { return inner_->sync(); }
+    bool truncate(uint64_t size) override { return inner_->truncate(size); }
 
-    // The drive folder a relative path lies in, or none.
-    bool on_a_drive(const std::string& relative) const
-    {
-        return relative.rfind("a/", 0) == 0 || relative.rfind("c/", 0) == 0 ||
-               relative.rfind("d/", 0) == 0;
-    }
+private:
+    std::shared_ptr<fat::raw_file> inner_;
+    uint64_t reads_fail_from_;
+    int failing_write_;
+    int writes_ = 0;
 };
 
-layout& machine_folders()
-{
-    static layout folders;
-    return folders;
-}
+// The diskettes of one run. The blank ones are made once per process; each run gets copies.
+struct world {
+    std::shared_ptr<fat::sparse_memory_file> a, c, d;
+    std::string boot_a, boot_c, boot_d;
+
+    static const fat::sparse_memory_file& blank(uint32_t serial)
+    {
+        static std::map<uint32_t, std::shared_ptr<fat::sparse_memory_file>> made;
+        auto& image = made[serial];
+        if (!image)
+            image = fuzz_disk::format_diskette(serial);
+        return *image;
+    }
+
+    // C: with its folders and the user's files; bounded, with room for that many clusters more.
+    static const fat::sparse_memory_file& c_template(std::optional<uint8_t> room)
+    {
+        static std::map<int, std::shared_ptr<fat::sparse_memory_file>> made;
+        auto& image = made[room ? *room : -1];
+        if (!image) {
+            image = room ? fuzz_disk::format_diskette(serial_c, c_clusters_used + *room)
+                         : fuzz_disk::copy_of(blank(serial_c));
+            fill_c(*fuzz_disk::mount_whole(image));
+        }
+        return *image;
+    }
+
+    static const fat::sparse_memory_file& a_template()
+    {
+        static std::shared_ptr<fat::sparse_memory_file> made;
+        if (!made) {
+            made = fuzz_disk::copy_of(blank(serial_a));
+            require(fuzz_disk::make_folder(*fuzz_disk::mount_whole(made), "FMT"), "A:");
+        }
+        return *made;
+    }
+
+    static void fill_c(fat::volume& c)
+    {
+        require(fuzz_disk::make_folder(c, "DOS") && fuzz_disk::make_folder(c, "DOCS") &&
+                    fuzz_disk::put_file(c, "DOCS\\THESIS.DOC", "a thesis") &&
+                    fuzz_disk::put_file(c, "NOTES.TXT", "notes of the user"),
+                "C:");
+    }
+
+    world(std::string_view image, uint8_t machine_byte, uint8_t free_byte, uint8_t neighbours)
+    {
+        a = fuzz_disk::copy_of(a_template());
+        {
+            const auto files = fuzz_disk::mount_whole(a);
+            require(fuzz_disk::put_file(*files, "DISKMILL.COM", image) &&
+                        fuzz_disk::put_file(*files, "FMT\\DISKMILL.COM", image),
+                    "A:");
+        }
+        const bool bounded = machine_byte & destination_bounded;
+        c = fuzz_disk::copy_of(c_template(bounded ? std::optional<uint8_t>(free_byte) : std::nullopt));
+        fill_neighbours(machine_byte, neighbours);
+        d = fuzz_disk::copy_of(blank(serial_d));
+        boot_a = boot_sector(*a);
+        boot_c = boot_sector(*c);
+        boot_d = boot_sector(*d);
+    }
+
+    void fill_neighbours(uint8_t machine_byte, uint8_t neighbours)
+    {
+        const uint8_t previous = previous_copy_of(machine_byte);
+        constexpr uint8_t made_by_calls = own_temporary_file | own_backup_file | temporary_name_folder |
+                                          read_only_backup_file | copy_in_dos_folder;
+        if (previous != no_previous_copy || (neighbours & made_by_calls)) {
+            const auto files = fuzz_disk::mount_whole(c);
+            const auto put = [&](const char* path, const char* bytes) { fuzz_disk::put_file(*files, path, bytes); };
+            // On a small C: some of these may not fit; what is there is what the run finds.
+            if (previous_copy_of(machine_byte) == folder_in_place_of_copy)
+                fuzz_disk::make_folder(*files, "DISKMILL.COM");
+            else if (previous_copy_of(machine_byte) != no_previous_copy)
+                put("DISKMILL.COM", "the user's previous copy");
+            if (neighbours & temporary_name_folder)
+                fuzz_disk::make_folder(*files, "DISKMILL.$$$");
+            else if (neighbours & own_temporary_file)
+                put("DISKMILL.$$$", "own");
+            if (neighbours & (own_backup_file | read_only_backup_file))
+                put("DISKMILL.OLD", "kept");
+            if (neighbours & copy_in_dos_folder)
+                put("DOS\\DISKMILL.COM", "the copy in DOS");
+        }
+        if (neighbours & root_directory_full)
+            fuzz_disk::fill_root_directory(*c);
+        if (previous == read_only_previous_copy)
+            fuzz_disk::set_root_attributes(*c, "DISKMILL.COM", 0x21);
+        if ((neighbours & hidden_previous_copy) && previous != no_previous_copy && previous != folder_in_place_of_copy)
+            fuzz_disk::set_root_attributes(*c, "DISKMILL.COM", 0x26);
+        if (neighbours & read_only_backup_file)
+            fuzz_disk::set_root_attributes(*c, "DISKMILL.OLD", 0x21);
+    }
+
+    static std::string boot_sector(fat::raw_file& image)
+    {
+        std::string bytes(512, '\0');
+        image.read_at(0, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+        return bytes;
+    }
+
+    // Every entry of every diskette, by drive and path; a diskette that does not hold
+    // together is a violation.
+    fuzz_disk::tree picture(bool one_diskette) const
+    {
+        fuzz_disk::tree all;
+        const std::pair<const char*, fat::sparse_memory_file*> drives[] = {
+            {"A:/", a.get()}, {"C:/", one_diskette ? nullptr : c.get()}, {"D:/", d.get()}};
+        for (const auto& [letter, image] : drives) {
+            if (!image)
+                continue;
+            bool broken = false;
+            for (auto& [key, value] : fuzz_disk::read_tree(*image, &broken)) {
+                value.path = letter + value.path;
+                all[fuzz_disk::path_key(value.path)] = std::move(value);
+            }
+            if (broken)
+                violation(std::string("drive ") + letter + " does not hold together");
+        }
+        return all;
+    }
+};
 
 vpc::keystroke keystroke_of(uint8_t byte)
 {
@@ -300,13 +281,17 @@ private:
         if (pc.screen_version() == seen_version_)
             return false;
         seen_version_ = pc.screen_version();
-        char line[vpc::screen_columns];
+        // Compared cell by cell: memcmp would go through libFuzzer's comparison hooks, which
+        // cost more than the run itself.
         for (int row = std::max(0, pc.cursor_row() - 4); row <= pc.cursor_row(); ++row) {
             const vpc::cell* cells = &pc.at(row, 0);
-            for (int column = 0; column < vpc::screen_columns; ++column)
-                line[column] = static_cast<char>(cells[column].ch);
-            if (std::string_view(line, sizeof line).find(text) != std::string_view::npos)
-                return true;
+            for (std::size_t column = 0; column + text.size() <= vpc::screen_columns; ++column) {
+                std::size_t same = 0;
+                while (same < text.size() && cells[column + same].ch == static_cast<uint8_t>(text[same]))
+                    ++same;
+                if (same == text.size())
+                    return true;
+            }
         }
         return false;
     }
@@ -318,29 +303,42 @@ private:
     uint64_t seen_version_ = ~uint64_t{0};
 };
 
-vpc::machine_config machine_for(uint8_t machine_byte, uint8_t free_byte)
+vpc::machine_config machine_for(const world& disks, uint8_t machine_byte, uint8_t free_byte,
+                               uint8_t neighbours)
 {
-    const layout& folders = machine_folders();
     auto machine = *machines::builtin_machine(machine_kinds[machine_byte & machine_kind_mask]);
+    const uint8_t fault = fault_of(machine_byte);
+    const auto on = [](std::shared_ptr<fat::raw_file> bytes) { return fat::memory_image("diskette", std::move(bytes)); };
+
     vpc::drive_config a;
-    a.folder = folders.a;
-    a.image = folders.root / "a.img";
+    a.held_image = fault == source_unreadable
+                       ? on(std::make_shared<failing_file>(disks.a, 33 * 512, 0))
+                       : on(disks.a);
     machine.drives[0] = a;
-    vpc::drive_config b;
-    b.image = folders.root / "b.img";
+    vpc::drive_config b;   // shorter than a sector: every read fails
+    b.held_image = on(std::make_shared<fat::memory_file>(std::vector<uint8_t>(100, 2)));
     machine.drives[1] = b;
     vpc::drive_config c;
-    c.folder = folders.c;
-    c.read_only = fault_of(machine_byte) == destination_read_only;
-    if (machine_byte & destination_bounded)
-        c.free_bytes = static_cast<uint64_t>(free_byte) * 64;
-    if (fault_of(machine_byte) != no_drive_c)
+    if (neighbours & one_diskette_for_a_and_c) {
+        c.held_image = a.held_image;
+    } else if (fault == destination_write_fails) {
+        const int failing_write = 1 + free_byte % 8;
+        auto journal = std::make_shared<failing_file>(std::make_shared<fat::memory_file>(), ~uint64_t{0}, failing_write);
+        c.held_image = std::make_shared<fat::disk_image>(
+            "diskette", fat::journaled_store(disks.c, [journal] { return journal; }));
+    } else {
+        c.held_image = on(disks.c);
+    }
+    c.read_only = fault == destination_read_only;
+    if (c.read_only && (neighbours & one_diskette_for_a_and_c))
+        machine.drives[0]->read_only = true;
+    if (fault != no_drive_c)
         machine.drives[2] = c;
     vpc::drive_config d;
-    d.folder = folders.d;
+    d.held_image = on(disks.d);
     machine.drives[3] = d;
-    machine.current_drive = fault_of(machine_byte) == no_drive_c ? 'D' : 'C';
-    if (fault_of(machine_byte) == memory_short)
+    machine.current_drive = fault == no_drive_c ? 'D' : 'C';
+    if (fault == memory_short)
         machine.free_memory = 32000;
     return machine;
 }
@@ -353,7 +351,7 @@ std::optional<std::size_t> find(std::string_view image, std::string_view marker)
 
 // An installed copy is the source image with, at most, its configuration block written and
 // its boot slot filled from a disk that could be read.
-void check_installed_copy(const std::string& copy, std::string_view image)
+void check_installed_copy(const std::string& copy, std::string_view image, const world& disks)
 {
     if (image.size() > image_limit)
         violation("an image longer than the buffer was installed");
@@ -374,16 +372,18 @@ void check_installed_copy(const std::string& copy, std::string_view image)
     if (boot && *boot + boot_marker.size() + boot_slot_size <= image.size()) {
         const std::size_t slot = *boot + boot_marker.size();
         std::fill(may_change.begin() + slot, may_change.begin() + slot + boot_slot_size, true);
-        // Outside the configuration block the slot holds its own sector or A:'s sector 0.
-        const std::string& a_sector = machine_folders().a_sector;
-        bool own = true, read = true;
+        // Outside the configuration block the slot holds its own sector or sector 0 of a
+        // drive: each diskette's boot sector is its own.
+        bool own = true, from_a = true, from_c = true, from_d = true;
         for (std::size_t i = 0; i < boot_slot_size; ++i) {
             if (slot + i >= block && slot + i < block + config_block_size)
                 continue;
             own = own && copy[slot + i] == image[slot + i];
-            read = read && copy[slot + i] == a_sector[i];
+            from_a = from_a && copy[slot + i] == disks.boot_a[i];
+            from_c = from_c && copy[slot + i] == disks.boot_c[i];
+            from_d = from_d && copy[slot + i] == disks.boot_d[i];
         }
-        if (!own && !read)
+        if (!own && !from_a && !from_c && !from_d)
             violation("the boot slot holds neither its own sector nor a sector read");
     }
     for (std::size_t i = 0; i < image.size(); ++i) {
@@ -391,6 +391,12 @@ void check_installed_copy(const std::string& copy, std::string_view image)
             violation("installed copy differs at byte " + std::to_string(i) +
                       ", outside the configuration block and the boot slot");
     }
+}
+
+bool is_copy_name(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return path.substr(slash + 1) == "DISKMILL.COM";
 }
 
 }  // namespace
@@ -414,40 +420,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         image = (length & 0x4000) ? filler + image : image + filler;
     }
 
-    layout& folders = machine_folders();
-    folders.reset(image, machine_byte, neighbours);
-    const picture before = snapshot(folders.root);
+    const world disks(image, machine_byte, free_byte, neighbours);
+    const bool one_diskette = neighbours & one_diskette_for_a_and_c;
+    const fuzz_disk::tree before = disks.picture(one_diskette);
 
     byte_front_end front(keys);
     int code = 0;
-    renames_seen = 0;
-    failing_rename = (neighbours & one_rename_fails) ? 1 + (free_byte & 1) : 0;
     {
-        vpc::virtual_pc pc(machine_for(machine_byte, free_byte), front);
+        vpc::virtual_pc pc(machine_for(disks, machine_byte, free_byte, neighbours), front);
         code = vpc::run_program(pc, run_installer);
     }
-    failing_rename = 0;
     if (code != 0 && code != 1 && code != exit_keys_ran_out)
         violation("exit code " + std::to_string(code));
 
-    const picture after = snapshot(folders.root);
-    if (after != before)
-        folders.laid_out = false;
-    // What DOS takes for c/DISKMILL.COM when no file has exactly that name: a file of
-    // another case, which a new copy replaces under the upper-case name.
-    const bool exact_previous = before.count("c/DISKMILL.COM") != 0;
+    const fuzz_disk::tree after = disks.picture(one_diskette);
+    std::vector<const fuzz_disk::entry*> changed_entries;
     std::vector<std::string> changed;
-    for (const auto& [path, value] : after) {
-        const auto old = before.find(path);
-        if (old == before.end() || old->second != value)
-            changed.push_back(path);
+    for (const auto& [key, value] : after) {
+        const auto old = before.find(key);
+        if (old == before.end() || !(old->second == value)) {
+            changed_entries.push_back(&value);
+            changed.push_back(value.path);
+        }
     }
-    for (const auto& [path, value] : before) {
-        if (after.count(path))
-            continue;
-        if (path == "c/diskmill.com" && !exact_previous && after.count("c/DISKMILL.COM"))
-            continue;
-        violation(path + " was removed");
+    for (const auto& [key, value] : before) {
+        if (!after.count(key))
+            violation(value.path + " was removed");
     }
     // DISKMILL_FUZZ_TRACE=1: say what each run did, to check a seed or a finding by hand.
     static const bool trace = std::getenv("DISKMILL_FUZZ_TRACE") != nullptr;
@@ -462,10 +460,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     if (changed.size() > 1)
         violation("more than one file changed: " + changed[0] + ", " + changed[1]);
     const std::string& path = changed.front();
-    const fs::path file = folders.root / path;
-    if (!folders.on_a_drive(path) || file.filename() != "DISKMILL.COM" || fs::is_symlink(file) ||
-        !fs::is_regular_file(file))
+    const fuzz_disk::entry& copy = *changed_entries.front();
+    if (!is_copy_name(path) || (copy.attributes & 0x18) != 0)
         violation(path + " changed");
-    check_installed_copy(read_bytes(file), image);
+    check_installed_copy(copy.bytes, image, disks);
     return 0;
 }

@@ -10,6 +10,11 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "${KEY_NAMES} failed (${status})")
 endif()
 
+# The help is split into a list of lines, where a semicolon would split a line and brackets
+# would hold lines together ("L=PATH[,ro]"); no name read here has either.
+string(REPLACE ";" "," help "${help}")
+string(REPLACE "[" "(" help "${help}")
+string(REPLACE "]" ")" help "${help}")
 string(REPLACE "\n" ";" lines "${help}")
 set(options)
 set(machines)

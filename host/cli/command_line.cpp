@@ -9,6 +9,7 @@
 #include "host/common/bounded_file.h"
 #include "host/common/command_name.h"
 #include "host/common/usage_error.h"
+#include "host/fat/mount.h"
 #include "host/machine/builtin_machines.h"
 #include "host/machine/machine_file.h"
 #include "host/script/log_file.h"
@@ -112,21 +113,56 @@ machine_file choose_machine(const std::optional<std::string>& name)
     return machines::load_machine_file(*name);
 }
 
-// --drive L=PATH (or L:=PATH, as DOS names drives): the whole drive L becomes the folder or
-// the image at PATH.
+// Where the path of --drive L=PATH[,OPTION...] ends. A path may hold commas: the longest
+// part before a comma that exists is the path; when none exists, the part before the first.
+std::size_t drive_path_end(const std::string& value)
+{
+    for (std::size_t end = value.size(); end > 0;) {
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(value.substr(0, end), error)))
+            return end;
+        end = value.rfind(',', end - 1);
+        if (end == std::string::npos)
+            break;
+    }
+    return std::min(value.find(','), value.size());
+}
+
+std::pair<fs::path, std::vector<std::string>> split_drive_value(const std::string& value)
+{
+    const std::size_t end = drive_path_end(value);
+    std::vector<std::string> words;
+    for (std::size_t start = end; start < value.size();) {
+        const std::size_t next = std::min(value.find(',', start + 1), value.size());
+        words.push_back(value.substr(start + 1, next - start - 1));
+        start = next;
+    }
+    return {value.substr(0, end), words};
+}
+
+// --drive L=PATH[,OPTION...] (or L:=PATH, as DOS names drives): the whole drive L becomes the
+// folder or the image at PATH.
 void map_drive(const std::string& mapping, vpc::machine_config& machine, std::array<bool, 26>& given)
 {
     const std::string option = "--drive " + mapping;
     const std::size_t equals = mapping.size() > 1 && mapping[1] == ':' ? 2 : 1;
     if (mapping.size() < equals + 2 || mapping[equals] != '=' ||
         !std::isalpha(static_cast<unsigned char>(mapping[0])))
-        throw usage_error(option + ": must be L=PATH (or L:=PATH) with a drive letter A to Z");
+        throw usage_error(option + ": must be L=PATH (or L:=PATH) with a drive letter A to Z, "
+                                   "options after the path (,ro ,part=N)");
     const int index = std::toupper(static_cast<unsigned char>(mapping[0])) - 'A';
     if (given[index])
         throw usage_error(option + ": drive " + letter_of(index) + ": is given twice");
     given[index] = true;
 
-    const fs::path path = mapping.substr(equals + 1);
+    const auto [path, words] = split_drive_value(mapping.substr(equals + 1));
+    if (path.empty())
+        throw usage_error(option + ": the path is missing");
+    fat::mount_options mount;
+    for (const std::string& word : words) {
+        if (const auto problem = fat::parse_mount_option(word, &mount))
+            throw usage_error(option + ": " + *problem);
+    }
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     vpc::drive_config drive;
@@ -139,6 +175,10 @@ void map_drive(const std::string& mapping, vpc::machine_config& machine, std::ar
     else
         throw usage_error(option + ": " + path.string() +
                           " is neither a folder, a regular file nor a block device");
+    if (drive.folder && mount.partition)
+        throw usage_error(option + ": " + path.string() + " is a folder, which has no partitions");
+    drive.read_only = mount.read_only;
+    drive.partition = mount.partition;
     machine.drives[index] = std::move(drive);
 }
 
@@ -227,8 +267,9 @@ std::optional<invocation> parse_command_line(const std::vector<std::string>& arg
         ->type_name("NAME|FILE");
     app.add_option("--drive", given.drives,
                    "DOS drive L: is the host folder PATH, or the disk image or block device "
-                   "PATH; repeatable")
-        ->type_name("L=PATH")
+                   "PATH (its FAT volume's files, or its sectors only); options: ro "
+                   "(write-protected), part=N (partition N of a hard-disk image); repeatable")
+        ->type_name("L=PATH[,ro][,part=N]")
         ->allow_extra_args(false)
         ->take_all();
     CLI::Option* keys =

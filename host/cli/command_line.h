@@ -1,7 +1,8 @@
 // The command line of diskmill-setup:
 //
-//   diskmill-setup [--machine NAME|FILE] [--drive L=PATH]... [--keys KEYS | --keys-file FILE]
-//                  [--screen-log FILE] [--quiet] [--help] [--version]
+//   diskmill-setup [--machine NAME|FILE] [--drive L=PATH[,ro][,part=N]]...
+//                  [--keys KEYS | --keys-file FILE] [--screen-log FILE] [--quiet] [--help]
+//                  [--version]
 #pragma once
 
 #include <functional>

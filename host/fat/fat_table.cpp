@@ -1,5 +1,7 @@
 #include "host/fat/fat_table.h"
 
+#include <cstring>
+
 namespace fat {
 
 bool fat_table::load(volume_io& io, const volume_layout& layout)
@@ -108,9 +110,29 @@ bool fat_table::reload(volume_io& io)
 
 void fat_table::count_free()
 {
+    // Runs of zero bytes are runs of free entries: a stretch of 24 bytes (16 FAT12 or 12
+    // FAT16 entries, whole ones from an even entry on) is counted at once, so that mounting
+    // a large, mostly empty volume costs little.
+    const uint32_t per_stretch = kind_ == fat_kind::fat12 ? 16 : 12;
+    constexpr std::size_t stretch_bytes = 24;
+    const auto all_zero = [this](std::size_t at) {
+        uint64_t words[3];
+        std::memcpy(words, bytes_.data() + at, sizeof words);
+        return (words[0] | words[1] | words[2]) == 0;
+    };
     free_ = 0;
-    for (uint32_t cluster = 2; cluster <= clusters_ + 1; ++cluster)
+    uint32_t cluster = 2;
+    while (cluster <= clusters_ + 1) {
+        const std::size_t at = kind_ == fat_kind::fat12 ? cluster + cluster / 2 : 2 * std::size_t{cluster};
+        if (cluster % per_stretch == 0 && cluster + per_stretch <= clusters_ + 2 &&
+            at + stretch_bytes <= bytes_.size() && all_zero(at)) {
+            free_ += per_stretch;
+            cluster += per_stretch;
+            continue;
+        }
         free_ += entry(cluster) == 0;
+        ++cluster;
+    }
 }
 
 }  // namespace fat

@@ -2,8 +2,8 @@
 // it, locked while it is mounted, and changed only through transactions.
 //
 // An image file is changed through a redo journal beside it, IMAGE.journal: each commit is
-// written and synced there with its commit record before the image is written, and the
-// journal is emptied after the image is synced. Opening an image finishes a committed
+// written and synced there with its commit record before the image is written and synced;
+// the next commit writes over it, and the journal is emptied and removed at unmount. Opening an image finishes a committed
 // transaction that an earlier run left in its journal, and drops one that was cut short. A
 // block device is written in place, data before FATs before directory entries, synced
 // between them.

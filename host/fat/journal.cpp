@@ -76,9 +76,10 @@ std::optional<std::vector<journal_sector>> read_journal(raw_file& journal, uint6
     if (size < 2 * sector_bytes || !journal.read_at(0, header, sector_bytes) ||
         std::memcmp(header, header_magic, 8) != 0)
         return std::nullopt;
-    const uint64_t count = get64(header + 8);
-    if (count > max_journal_sectors)
+    const uint64_t stored_count = get64(header + 8);
+    if (stored_count > max_journal_sectors)
         return std::nullopt;
+    const auto count = static_cast<std::size_t>(stored_count);   // at most max_journal_sectors
     const std::size_t body = (1 + table_sectors(static_cast<uint32_t>(count)) + count) * sector_bytes;
     if (size < body + sector_bytes)
         return std::nullopt;
@@ -93,7 +94,7 @@ std::optional<std::vector<journal_sector>> read_journal(raw_file& journal, uint6
     const uint8_t* table = bytes.data() + sector_bytes;
     const uint8_t* data = table + table_sectors(static_cast<uint32_t>(count)) * sector_bytes;
     std::vector<journal_sector> sectors(count);
-    for (uint64_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         sectors[i].sector = get64(table + 8 * i);
         if (sectors[i].sector >= image_sectors)
             return std::nullopt;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "host/fat/raw_file.h"
 
@@ -7,8 +8,10 @@ namespace fat {
 
 namespace {
 
-// Memory images stay below this, so that a hostile offset cannot ask for a huge buffer.
-constexpr uint64_t max_memory_image = uint64_t{1} << 32;
+// Memory images stay below this, so that a hostile offset cannot ask for a huge buffer, and
+// so that their sizes fit a size_t also where it has 32 bits (the page).
+constexpr uint64_t max_memory_image =
+    std::min<uint64_t>(uint64_t{1} << 32, std::numeric_limits<std::size_t>::max() / 2);
 
 }  // namespace
 
@@ -25,10 +28,12 @@ bool memory_file::write_at(uint64_t offset, const uint8_t* bytes, std::size_t co
 {
     if (offset > max_memory_image || count > max_memory_image - offset)
         return false;
-    if (offset + count > bytes_.size())
-        bytes_.resize(offset + count);
+    // Below max_memory_image, which fits a size_t.
+    const auto at = static_cast<std::size_t>(offset);
+    if (at + count > bytes_.size())
+        bytes_.resize(at + count);
     if (count > 0)
-        std::memcpy(bytes_.data() + offset, bytes, count);
+        std::memcpy(bytes_.data() + at, bytes, count);
     return true;
 }
 
@@ -36,7 +41,7 @@ bool memory_file::truncate(uint64_t size)
 {
     if (size > max_memory_image)
         return false;
-    bytes_.resize(size);
+    bytes_.resize(static_cast<std::size_t>(size));
     return true;
 }
 
@@ -90,7 +95,8 @@ bool sparse_memory_file::truncate(uint64_t size)
             continue;
         }
         if ((it->first + 1) * page_bytes > size)
-            std::memset(it->second.get() + (size - it->first * page_bytes), 0, (it->first + 1) * page_bytes - size);
+            std::memset(it->second.get() + (size - it->first * page_bytes), 0,
+                        static_cast<std::size_t>((it->first + 1) * page_bytes - size));
         ++it;
     }
     size_ = size;

@@ -87,13 +87,22 @@ std::optional<std::string> parse_mount_option(std::string_view word, mount_optio
     return "unknown drive option \"" + std::string(word) + "\" (known: ro, part=N)";
 }
 
-bool disk_image::claim(uint64_t first, uint64_t count)
+std::shared_ptr<const mounted_drive> disk_image::mounted(uint64_t first, uint64_t count) const
 {
-    for (const auto& [start, length] : claimed_) {
-        if (first < start + length && start < first + count)
+    for (const claimed_volume& volume : claimed_) {
+        if (volume.first == first && volume.count == count)
+            return volume.drive;
+    }
+    return nullptr;
+}
+
+bool disk_image::claim(uint64_t first, uint64_t count, std::shared_ptr<const mounted_drive> drive)
+{
+    for (const claimed_volume& volume : claimed_) {
+        if (first < volume.first + volume.count && volume.first < first + count)
             return false;
     }
-    claimed_.emplace_back(first, count);
+    claimed_.push_back({first, count, std::move(drive)});
     return true;
 }
 
@@ -122,12 +131,20 @@ mount_result mount(disk_image& image, const mount_options& options, const clock_
     const bool write_protected = options.read_only || !store.writable();
     const auto mount_volume = [&](uint64_t first, uint64_t count, const volume_layout& layout,
                                   const std::string& what) -> mount_result {
-        if (!image.claim(first, count))
-            return refuse(what + " is already mounted as another drive");
+        if (const auto shared = image.mounted(first, count)) {
+            if (shared->write_protected != write_protected)
+                return refuse(what + " is already mounted as another drive, " +
+                              (shared->write_protected ? "write-protected" : "writable") +
+                              "; give its drives ro alike");
+            return {*shared, {}};
+        }
         auto files = volume::open(image.store(), first, count, layout, write_protected, clock);
         if (!files)
             return refuse("the FAT of " + what + " cannot be read");
-        return {mounted_drive{files, files, write_protected, first, count, fat_name(layout) + " " + what}, {}};
+        mounted_drive drive{files, files, write_protected, first, count, fat_name(layout) + " " + what};
+        if (!image.claim(first, count, std::make_shared<const mounted_drive>(drive)))
+            return refuse(what + " overlaps a volume that is mounted as another drive");
+        return {drive, {}};
     };
 
     const volume_probe whole = probe_volume(store, 0, sectors, true);

@@ -24,8 +24,11 @@ struct mount_options {
 // a word it does not know or a bad number.
 std::optional<std::string> parse_mount_option(std::string_view word, mount_options* options);
 
+struct mounted_drive;
+
 // One image as the drives on it share it: its storage, whether it may be written, and the
-// parts of it that are mounted (two drives on one partition would each cache its FAT).
+// volumes of it that are mounted. Two drives on one volume share its mounted drive (each
+// with a FAT of its own in memory, they would overwrite each other's changes).
 class disk_image {
 public:
     disk_image(std::string name, std::shared_ptr<sector_store> store)
@@ -34,13 +37,21 @@ public:
     }
     const std::string& name() const { return name_; }
     const std::shared_ptr<sector_store>& store() const { return store_; }
-    // Takes sectors [first, first + count) for a volume; false when a volume has some.
-    bool claim(uint64_t first, uint64_t count);
+    // The drive mounted on exactly sectors [first, first + count), or null.
+    std::shared_ptr<const mounted_drive> mounted(uint64_t first, uint64_t count) const;
+    // Takes sectors [first, first + count) for a volume mounted as drive; false when a
+    // volume has some of them.
+    bool claim(uint64_t first, uint64_t count, std::shared_ptr<const mounted_drive> drive);
 
 private:
+    struct claimed_volume {
+        uint64_t first;
+        uint64_t count;
+        std::shared_ptr<const mounted_drive> drive;
+    };
     std::string name_;
     std::shared_ptr<sector_store> store_;
-    std::vector<std::pair<uint64_t, uint64_t>> claimed_;
+    std::vector<claimed_volume> claimed_;
 };
 
 // An image in memory, written in place: the fuzzer's and the fast tests' storage.

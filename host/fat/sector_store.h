@@ -47,7 +47,7 @@ std::unique_ptr<sector_store> in_place_store(std::shared_ptr<raw_file> image, bo
                                              std::map<uint64_t, sector_data> overlay = {});
 
 // Writes each commit to a redo journal first, made durable with its commit record, then to
-// the image, then empties the journal. open_journal is called at the first commit and gives
+// the image, made durable too; the journal is emptied when the store goes. open_journal is called at the first commit and gives
 // the journal's file (empty), or null when it cannot be made.
 std::unique_ptr<sector_store> journaled_store(
     std::shared_ptr<raw_file> image, std::function<std::shared_ptr<raw_file>()> open_journal);

@@ -62,6 +62,13 @@ public:
         : image_(std::move(image)), open_journal_(std::move(open_journal))
     {
     }
+    // The journal keeps the last transaction, which is in the image already; emptied for
+    // good at the end, so that it can never be put again over what other tools write later.
+    ~journaled() override
+    {
+        if (journal_ && unfinished_.empty() && journal_->truncate(0))
+            journal_->sync();
+    }
 
     uint64_t sectors() const override { return image_->size() / sector_bytes; }
     bool writable() const override { return true; }
@@ -93,10 +100,12 @@ public:
         // From here the transaction is durable in the journal. When the image cannot take
         // it, the journal stays for the next open to finish, the image reads as if it had
         // taken it, and no later commit may overwrite that journal.
+        // Once the image is synced the journal's transaction is done; the next commit
+        // writes over it. Put again over the image after a crash, it changes nothing.
         bool applied = true;
         for (const auto& w : writes)
             applied = applied && image_->write_at(w.sector * sector_bytes, w.bytes, sector_bytes);
-        if (applied && image_->sync() && journal_->truncate(0) && journal_->sync())
+        if (applied && image_->sync())
             return true;
         for (const auto& w : writes)
             std::memcpy(unfinished_[w.sector].data(), w.bytes, sector_bytes);

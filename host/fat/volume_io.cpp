@@ -25,18 +25,25 @@ void volume_io::write(uint64_t sector, const uint8_t* bytes, write_order order)
 
 bool volume_io::commit()
 {
-    std::vector<sector_write> writes;
-    writes.reserve(pending_.size());
+    struct ordered {
+        write_order order;
+        uint64_t sequence;
+        sector_write write;
+    };
+    std::vector<ordered> queue;
+    queue.reserve(pending_.size());
     bool inside = true;
     for (const auto& [sector, p] : pending_) {
         inside = inside && sector < sectors_;
-        writes.push_back({first_ + sector, p.order, p.bytes.data()});
+        queue.push_back({p.order, p.sequence, {first_ + sector, p.order, p.bytes.data()}});
     }
-    std::sort(writes.begin(), writes.end(), [this](const sector_write& a, const sector_write& b) {
-        const pending& pa = pending_.at(a.sector - first_);
-        const pending& pb = pending_.at(b.sector - first_);
-        return pa.order != pb.order ? pa.order < pb.order : pa.sequence < pb.sequence;
+    std::sort(queue.begin(), queue.end(), [](const ordered& a, const ordered& b) {
+        return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
     });
+    std::vector<sector_write> writes;
+    writes.reserve(queue.size());
+    for (const ordered& q : queue)
+        writes.push_back(q.write);
     const bool done = inside && store_->commit(writes);
     pending_.clear();
     return done;

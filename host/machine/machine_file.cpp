@@ -189,8 +189,10 @@ private:
                 drive.image = existing(given, field_name);
                 if (!fs::is_regular_file(*drive.image) && !fs::is_block_file(*drive.image))
                     fail(field_name, given + ": is neither a regular file nor a block device");
-            } else if (name == "read_only") {
+            } else if (name == "read_only" || name == "ro") {
                 drive.read_only = boolean(field, field_name);
+            } else if (name == "part") {
+                drive.partition = static_cast<unsigned>(integer(field, field_name, 1, 255));
             } else if (name == "removable") {
                 drive.removable = boolean(field, field_name);
             } else if (name == "remote") {
@@ -206,6 +208,8 @@ private:
         }
         if (!drive.folder && !drive.image)
             fail(key, "needs a path or an image");
+        if (drive.partition && !drive.image)
+            fail(key + ".part", "the drive has no image to take a partition of");
         return drive;
     }
 

@@ -5,9 +5,14 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace fat {
+class disk_image;
+}
 
 namespace vpc {
 
@@ -18,11 +23,14 @@ struct diskette_unit {
     std::optional<uint8_t> disk_type;      // answer of the disk-type service
 };
 
-// One DOS drive. A drive with neither folder nor image is not mapped.
+// One DOS drive. A drive with neither folder nor image is not mapped. An image that holds a
+// FAT volume gives the drive its files, unless a folder does; any image gives its sectors.
 struct drive_config {
     std::optional<std::filesystem::path> folder;   // host folder behind the drive
-    std::optional<std::filesystem::path> image;    // disk image or block device for sector reads
-    bool read_only = false;
+    std::optional<std::filesystem::path> image;    // disk image or block device
+    std::shared_ptr<fat::disk_image> held_image;   // an image held in memory, in place of image
+    std::optional<unsigned> partition;             // of the image, as DOS numbers them
+    bool read_only = false;                        // also the image's: write-protected
     std::optional<bool> removable;                 // default: true for A: and B:
     bool remote = false;
     std::optional<uint8_t> device_type;            // default derived from the drive
@@ -30,7 +38,10 @@ struct drive_config {
 };
 
 // Whether a drive letter stands for a drive at all: one with a folder or an image.
-inline bool mapped(const drive_config& drive) { return drive.folder || drive.image; }
+inline bool mapped(const drive_config& drive)
+{
+    return drive.folder || drive.image || drive.held_image;
+}
 inline bool mapped(const std::optional<drive_config>& drive) { return drive && mapped(*drive); }
 
 struct machine_config {

@@ -16,8 +16,8 @@ constexpr int handle_table_size = 20;
 
 struct virtual_pc::drive_state {
     bool mapped = false;
-    std::unique_ptr<drive_files> files;       // none: the drive has no files
-    std::unique_ptr<drive_sectors> sectors;   // none: sector reads fail
+    std::shared_ptr<drive_files> files;       // none: the drive has no files
+    std::shared_ptr<drive_sectors> sectors;   // none: sector reads fail
 };
 
 }  // namespace vpc

@@ -5,8 +5,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "host/fat/host_image.h"
 #include "host/vpc/folder_drive.h"
-#include "host/vpc/image_sectors.h"
+#include "host/vpc/image_drive.h"
 #include "host/vpc/pc_state.h"
 
 namespace vpc {
@@ -25,8 +26,8 @@ int letter_index(char letter)
 
 virtual_pc::virtual_pc(machine_config machine, front_end& front)
     : machine_(std::move(machine)), front_(front), memory_left_(machine_.free_memory),
-      drives_(machine_.drives.size()), files_(handle_table_size - first_file_handle),
-      file_paths_(files_.size())
+      images_(std::make_unique<fat::image_set>()), drives_(machine_.drives.size()),
+      files_(handle_table_size - first_file_handle), file_paths_(files_.size())
 {
     for (std::size_t i = 0; i < machine_.drives.size(); ++i) {
         const auto& config = machine_.drives[i];
@@ -41,13 +42,11 @@ virtual_pc::virtual_pc(machine_config machine, front_end& front)
             options.notice = [this](const std::string& text) { front_.notice(*this, text); };
             drive.files = folder_files::open(*config->folder, std::move(options));
         }
-        if (config->image) {
-            try {
-                drive.sectors = std::make_unique<image_sectors>(*config->image);
-            } catch (const std::runtime_error& error) {
-                throw std::runtime_error(std::string("drive ") + letter_of(i) + ": " +
-                                         error.what());
-            }
+        if (config->image || config->held_image) {
+            image_drive mounted = mount_image_drive(letter_of(i), *config, *images_);
+            drive.sectors = std::move(mounted.sectors);
+            if (mounted.files)
+                drive.files = std::move(mounted.files);
         }
     }
 

@@ -15,6 +15,10 @@
 #include "host/vpc/machine.h"
 #include "host/vpc/run_record.h"
 
+namespace fat {
+class image_set;
+}
+
 namespace vpc {
 
 constexpr int screen_rows = 25;
@@ -142,6 +146,9 @@ private:
     bool phantom_b_ = false;
     uint32_t memory_left_ = 0;
     std::vector<std::vector<uint8_t>> memory_blocks_;
+    // The disk images behind the drives, each opened and locked once for the run; declared
+    // before the drives, so that they outlive them.
+    std::unique_ptr<fat::image_set> images_;
     std::vector<drive_state> drives_;
     // Declared after the drives, so that open files go first.
     std::vector<std::unique_ptr<drive_file>> files_;

@@ -102,6 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
         usage_case{{"--drive", "A=/dev/null", "--keys", "Y"}, "neither a folder, a regular file nor a block device"},
         usage_case{{"--drive", "a=$DIR", "--drive", "A=$DIR", "--keys", "Y"}, "drive A: is given twice"},
         usage_case{{"--drive", "a:=$DIR", "--drive", "A=$DIR", "--keys", "Y"}, "drive A: is given twice"},
+        usage_case{{"--drive", "A=$DIR/keys.txt,rw", "--keys", "Y"}, "unknown drive option \"rw\" (known: ro, part=N)"},
+        usage_case{{"--drive", "A=$DIR/keys.txt,part=x", "--keys", "Y"}, "the partition number in \"part=x\" is not a number from 1"},
+        usage_case{{"--drive", "A=$DIR/keys.txt,ro,part=0", "--keys", "Y"}, "\"part=0\" is not a number from 1"},
+        usage_case{{"--drive", "A=$DIR,part=1", "--keys", "Y"}, "is a folder, which has no partitions"},
+        usage_case{{"--drive", "A=,ro", "--keys", "Y"}, "--drive A=,ro: the path is missing"},
+        usage_case{{"--drive", "A=$DIR/keys.txt,part=1", "--keys", "Y"}, "keys.txt: no partition table, so no partition 1"},
         usage_case{{"--keys", "Y<Enterr>"}, "--keys: line 1, column 2: unknown key <Enterr>"},
         usage_case{{"--keys-file", "$DIR/keys.txt"}, "keys.txt: line 1, column 2: unknown key <Nope>"},
         usage_case{{"--keys-file", "$DIR/missing.txt"}, "missing.txt: cannot be read"},
@@ -183,6 +189,30 @@ TEST(command_line, without_drives_maps_a_and_c_to_the_current_folder)
             EXPECT_FALSE(m.drives[index]) << index;
         }
     }
+}
+
+TEST(command_line, drive_options_follow_the_path)
+{
+    test::temp_dir dir;
+    const fs::path image = dir.write("disk.img", std::string(512, 'x'));
+    const fs::path folder = dir.make_dir("old,new");
+    const auto call = cli::parse_command_line(
+        {"--drive", "C=" + image.string() + ",ro,part=2", "--drive", "D=" + image.string() + ",part=3",
+         "--drive", "E=" + folder.string(), "--drive", "F=" + folder.string() + ",ro", "--keys", "Y"},
+        std::cout);
+    ASSERT_TRUE(call);
+    const auto& drives = call->machine.drives;
+    ASSERT_TRUE(drives[2] && drives[3] && drives[4] && drives[5]);
+    EXPECT_EQ(drives[2]->image, std::optional<fs::path>(image));
+    EXPECT_TRUE(drives[2]->read_only);
+    EXPECT_EQ(drives[2]->partition, std::optional<unsigned>(2));
+    EXPECT_FALSE(drives[3]->read_only);
+    EXPECT_EQ(drives[3]->partition, std::optional<unsigned>(3));
+    // A folder whose name holds a comma is taken whole; with options after it, up to them.
+    EXPECT_EQ(drives[4]->folder, std::optional<fs::path>(folder));
+    EXPECT_FALSE(drives[4]->read_only);
+    EXPECT_EQ(drives[5]->folder, std::optional<fs::path>(folder));
+    EXPECT_TRUE(drives[5]->read_only);
 }
 
 TEST(command_line, drive_option_replaces_the_machine_files_drive)

@@ -80,6 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
         error_case{"[drives.A]\nimage = \"floppy\"",
                    "drives.A.image: floppy: is neither a regular file nor a block device"},
         error_case{"[drives.A]\npath = 1", "drives.A.path: must be a string"},
+        error_case{"[drives.A]\nimage = \"boot.img\"\npart = 0", "drives.A.part: must be an integer from 1 to 255"},
+        error_case{"[drives.A]\nimage = \"boot.img\"\nro = 1", "drives.A.ro: must be true or false"},
+        error_case{"[drives.A]\npath = \"floppy\"\npart = 1", "drives.A.part: the drive has no image to take a partition of"},
         error_case{"[drives.A]\npath = \"floppy\"\nread_only = \"no\"", "drives.A.read_only: must be true or false"},
         error_case{"[drives.A]\npath = \"floppy\"\nremote = 0", "drives.A.remote: must be true or false"},
         error_case{"[drives.A]\npath = \"floppy\"\ndevice_type = 300", "drives.A.device_type: must be an integer from 0 to 255"},
@@ -143,6 +146,11 @@ free_bytes = 1000000
 [drives.D]
 image = "boot.img"
 
+[drives.E]
+image = "boot.img"
+ro = true
+part = 2
+
 [[diskettes]]
 drive_params = 4
 media = [4, 3]
@@ -177,7 +185,11 @@ disk_type = 2
     EXPECT_FALSE(m.drives[3]->read_only);
     EXPECT_FALSE(m.drives[3]->removable);
     EXPECT_FALSE(m.drives[3]->free_bytes);
-    for (int index : {0, 2, 4, 25})
+    EXPECT_FALSE(m.drives[3]->partition);
+    ASSERT_TRUE(m.drives[4]);
+    EXPECT_TRUE(m.drives[4]->read_only);
+    EXPECT_EQ(m.drives[4]->partition, std::optional<unsigned>(2));
+    for (int index : {0, 2, 5, 25})
         EXPECT_FALSE(m.drives[index]) << index;
 
     ASSERT_EQ(m.diskettes.size(), 2u);

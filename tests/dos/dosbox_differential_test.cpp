@@ -60,6 +60,23 @@ void sample_on_a_and_folders_on_c(const fs::path& drives)
     write_bytes(drives / "C" / "TOOLS" / "DISKMILL.COM", "an older copy");
 }
 
+// A: as a 1.44M FAT diskette image, A.img, holding the sample: made once with mkfs.fat and
+// mtools (with a fixed serial number), so that DOSBox and the virtual PC get the same bytes.
+void sample_on_a_diskette_image(const fs::path& drives)
+{
+    static const std::string image = [] {
+        test::temp_dir made;
+        const fs::path path = made.path() / "a.img";
+        const std::string command = "PATH=$PATH:/sbin:/usr/sbin MTOOLSRC=/dev/null mkfs.fat -C -i 1234ABCD '" +
+                                    path.string() + "' 1440 >/dev/null && MTOOLSRC=/dev/null mcopy -i '" +
+                                    path.string() + "' '" + sample.string() + "' ::DISKMILL.COM";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return read_bytes(path);
+    }();
+    fs::create_directories(drives / "C");
+    write_bytes(drives / "A.img", image);
+}
+
 struct dos_case {
     std::string name;
     std::string keys;
@@ -69,6 +86,7 @@ struct dos_case {
     // why the rest is not.
     int faithful_waits = -1;
     std::string dosbox_differs = "";
+    bool a_on_image = false;  // A: is A.img, mounted by DOSBox's imgmount and the virtual PC
 };
 
 void PrintTo(const dos_case& c, std::ostream* out) { *out << c.name << ": " << c.keys; }
@@ -77,6 +95,8 @@ void PrintTo(const dos_case& c, std::ostream* out) { *out << c.name << ": " << c
 std::map<std::string, std::string> drive_files(const fs::path& drives)
 {
     std::map<std::string, std::string> files;
+    if (fs::exists(drives / "A.img"))
+        files["A.img"] = read_bytes(drives / "A.img");
     for (const char* letter : {"A", "C"}) {
         if (!fs::exists(drives / letter))
             continue;
@@ -117,7 +137,10 @@ dosbox_run run_in_dosbox(const dos_case& c, const fs::path& work)
 
     const fs::path home = work / "home";
     std::string conf = "[sdl]\n[autoexec]\n";
-    conf += "mount a \"" + (drives / "A").string() + "\" -t floppy\n";
+    if (c.a_on_image)
+        conf += "imgmount a \"" + (drives / "A.img").string() + "\" -t floppy\n";
+    else
+        conf += "mount a \"" + (drives / "A").string() + "\" -t floppy\n";
     if (c.phantom_b)
         conf += "mount b \"" + (drives / "A").string() + "\" -t floppy\n";
     conf += "mount c \"" + (drives / "C").string() + "\"\n";
@@ -165,6 +188,12 @@ vpc_run run_on_virtual_pc(const dos_case& c, const fs::path& work, const std::st
     if (c.phantom_b) {
         machine.drives[1].reset();
         machine.equipment_diskettes = 1;
+    }
+    if (c.a_on_image) {
+        vpc::drive_config a = machine.drives[0].value_or(vpc::drive_config{});
+        a.folder.reset();
+        a.image = drives / "A.img";
+        machine.drives[0] = a;
     }
 
     std::ostringstream log;
@@ -330,6 +359,13 @@ std::vector<dos_case> cases()
          "the virtual PC, like DOS for a drive without a disk, fails"},
         {"ctrl_break_in_a_dos_line_input", at_port + "37<Break>", sample_on_a, false,
          waits_through(at_port + "37"), dosbox_line_input},
+        {"source_on_a_fat_diskette_image", welcome + defaults_to_class + to_the_end,
+         sample_on_a_diskette_image, false, -1, "", true},
+        {"boot_sector_from_a_fat_diskette_image", welcome + defaults_to_class + "NYA" + "N<Enter>  ",
+         sample_on_a_diskette_image, false, waits_through(welcome + defaults_to_class + "NYAN<Enter>  "),
+         "DOSBox's INT 25h reports success and reads nothing also from a diskette image it mounts "
+         "(the copy's boot slot is zeros there); the virtual PC reads the image's boot sector",
+         true},
     };
 }
 

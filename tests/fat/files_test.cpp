@@ -474,10 +474,13 @@ TEST_F(fat_files, a_mounted_image_is_locked_against_another_mount)
     EXPECT_TRUE(shared.drive) << shared.error;
     fat::image_set third(fat_test::fixed_time);
     EXPECT_FALSE(third.mount(image, {}).drive);
-    // The same run mounts the same volume only once.
+    // Two drives of one run on the same volume share it; they must agree on ro.
     const fat::mount_result twice = images->mount(image, ro);
-    ASSERT_FALSE(twice.drive);
-    EXPECT_NE(twice.error.find("already mounted"), std::string::npos) << twice.error;
+    ASSERT_TRUE(twice.drive) << twice.error;
+    EXPECT_EQ(twice.drive->files, drive.files);
+    const fat::mount_result writable = images->mount(image, {});
+    ASSERT_FALSE(writable.drive);
+    EXPECT_NE(writable.error.find("already mounted"), std::string::npos) << writable.error;
 }
 
 }  // namespace

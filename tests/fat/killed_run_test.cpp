@@ -80,7 +80,8 @@ TEST_P(killed_runs, leave_the_image_clean_in_a_state_between_calls)
         EXPECT_FALSE(fs::exists(journal)) << where;
         EXPECT_EQ(fat_test::fsck_problems(image), "") << where;
     }
-    EXPECT_GT(kills, 3) << syscall;
+    // The journal is emptied (ftruncate) once, when the image is unmounted.
+    EXPECT_GT(kills, syscall == "ftruncate" ? 0 : 3) << syscall;
     // The run that was not killed did all of it.
     fat::image_set images;
     const fat::mounted_drive drive = fat_test::mount_file(images, image);

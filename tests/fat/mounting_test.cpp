@@ -126,9 +126,10 @@ TEST_F(mounting, two_partitions_of_one_image_are_two_drives_at_once)
         }
         std::string back;
         EXPECT_EQ(get(*c.files, "D0", &back), dos_error_file_not_found);
+        // A second drive on C:'s partition is C: under another letter.
         const fat::mount_result again = images.mount(image, part(1));
-        EXPECT_FALSE(again.drive);
-        EXPECT_NE(again.error.find("already mounted"), std::string::npos) << again.error;
+        ASSERT_TRUE(again.drive) << again.error;
+        EXPECT_EQ(again.drive->files, c.files);
     }
     EXPECT_EQ(fat_test::mtools_read(image, "/C2.DAT", 67584 * 512), std::string(20000, 'c'));
     EXPECT_EQ(fat_test::mtools_read(image, "/D2/FILE.TXT", 49152 * 512), "on d");
@@ -228,3 +229,30 @@ TEST(mount_options, only_ro_and_a_partition_number_are_words_of_a_drive)
 }
 
 }  // namespace
+
+// The free space counted at mount, in runs of free entries and single ones, is what fsck.fat
+// counts, on volumes with files spread over them by mtools.
+TEST_F(mounting, free_space_is_what_fsck_counts)
+{
+    for (const char* format : {"mkfs.fat -C {} 1440", "mkfs.fat -C -F 16 -s 1 {} 20000"}) {
+        const fs::path image = fat_test::make_image(
+            folder, "free.img",
+            std::string(format) + " >/dev/null && head -c 70000 /dev/urandom >" +
+                fat_test::shell_quoted(folder.path() / "big") + " && head -c 1500 /dev/urandom >" +
+                fat_test::shell_quoted(folder.path() / "small") + " && for n in 1 2 3 4 5 6 7; do "
+                "mcopy -i {} " + fat_test::shell_quoted(folder.path() / "big") + " ::B$n && mcopy -i {} " +
+                fat_test::shell_quoted(folder.path() / "small") + " ::S$n; done && mdel -i {} ::B2 ::S5 ::B6");
+        ASSERT_FALSE(image.empty());
+        const std::string report = fat_test::shell("PATH=$PATH:/sbin:/usr/sbin fsck.fat -n " + fat_test::shell_quoted(image));
+        const std::size_t slash = report.rfind('/');
+        const std::size_t space = report.rfind(' ', slash);
+        ASSERT_NE(slash, std::string::npos) << report;
+        const uint64_t used = std::stoull(report.substr(space + 1, slash - space - 1));
+        const uint64_t total = std::stoull(report.substr(slash + 1));
+        fat::image_set images(fat_test::fixed_time);
+        const fat::mounted_drive drive = fat_test::mount_file(images, image);
+        ASSERT_TRUE(drive.files);
+        EXPECT_EQ(drive.files->free_bytes(), (total - used) * drive.files->layout().cluster_bytes()) << format;
+        fs::remove(image);
+    }
+}
