@@ -145,6 +145,7 @@ copy_facts facts_of(vpc::virtual_pc& pc, const vpc::placed_file& placed,
     copy_facts facts;
     facts.dos_path = placed.dos_path;
     facts.host_path = placed.host_path;
+    facts.image = placed.image;
     std::vector<uint8_t> bytes = read_back(pc, placed.dos_path);
     if (const uint8_t* block = marked_area(bytes, config_marker, sizeof config_marker,
                                            config_block_size)) {
@@ -228,8 +229,12 @@ std::string outcome_line(const run_outcome& outcome)
     std::string line;
     if (outcome.copy) {
         const copy_facts& copy = *outcome.copy;
-        line = "wrote " + (copy.host_path.empty() ? copy.dos_path
-                                                  : copy.host_path + " (" + copy.dos_path + ")");
+        if (!copy.host_path.empty())
+            line = "wrote " + copy.host_path + " (" + copy.dos_path + ")";
+        else if (!copy.image.empty())
+            line = "wrote " + copy.dos_path + " inside " + copy.image;
+        else
+            line = "wrote " + copy.dos_path;
         if (copy.machine_class) {
             char byte[8];
             std::snprintf(byte, sizeof byte, "0x%02X", *copy.machine_class);

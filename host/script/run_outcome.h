@@ -15,6 +15,7 @@ namespace script {
 struct copy_facts {
     std::string dos_path;    // "C:\DISKMILL.COM"
     std::string host_path;   // empty when the drive cannot tell
+    std::string image;       // the disk image the copy lies inside, for a drive on one
     // Read back from the written file; none when it holds no configuration block.
     std::optional<uint8_t> machine_class;
     int drive_entries = 0;

@@ -77,6 +77,8 @@ void screen_log::exit(const vpc::virtual_pc& pc, int code, const run_outcome* ou
         json copy;
         copy["path"] = facts.host_path;
         copy["dos_path"] = facts.dos_path;
+        if (!facts.image.empty())
+            copy["image"] = facts.image;
         copy["machine_class"] = facts.machine_class ? json(*facts.machine_class) : json(nullptr);
         copy["drive_entries"] = facts.drive_entries;
         copy["boot_sector"] = facts.boot_sector;

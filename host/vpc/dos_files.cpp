@@ -52,6 +52,18 @@ bool virtual_pc::forget_created(const char* path)
     return true;
 }
 
+std::string virtual_pc::image_of(const char* path) const
+{
+    const auto parsed = parse_dos_path(path, current_drive_);
+    if (!parsed)
+        return {};
+    const auto& config = machine_.drives[static_cast<std::size_t>(physical_drive(parsed->drive))];
+    // A drive with a folder takes its files from the folder, never from its image.
+    if (!config || config->folder || !config->image)
+        return {};
+    return config->image->string();
+}
+
 drive_files* virtual_pc::files_for(const char* path, dos_names* names, uint16_t* error)
 {
     auto parsed = parse_dos_path(path, current_drive_);
@@ -211,7 +223,7 @@ uint16_t virtual_pc::rename(const char* old_path, const char* new_path)
     // A file of the run's own put in place is what the run leaves behind.
     const std::string old_key = same_path_key(old_path, current_drive_);
     if (forget_created(old_path))
-        record_.placed = placed_file{new_path, files->host_path()};
+        record_.placed = placed_file{new_path, files->host_path(), image_of(new_path)};
     else if (record_.placed && old_key == same_path_key(record_.placed->dos_path.c_str(), current_drive_))
         record_.placed.reset();   // renamed away again
     return 0;

@@ -13,6 +13,7 @@ namespace vpc {
 struct placed_file {
     std::string dos_path;    // as the program named it: "C:\DISKMILL.COM"
     std::string host_path;   // what the drive says it is; empty when it cannot tell
+    std::string image;       // the disk image it lies inside, for a drive on one
 };
 
 // The last absolute read of sector 0 that succeeded.

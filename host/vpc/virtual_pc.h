@@ -126,6 +126,9 @@ private:
     const std::string& path_of(int16_t handle) const;
     // Whether the run created the file at path; it is no longer its own once forgotten.
     bool forget_created(const char* path);
+    // The disk image whose volume gives the files of the drive a path names; empty for a
+    // folder.
+    std::string image_of(const char* path) const;
 
     machine_config machine_;
     front_end& front_;

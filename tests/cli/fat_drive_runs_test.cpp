@@ -96,6 +96,11 @@ TEST_F(fat_drive_runs, source_destination_and_boot_sector_on_one_diskette)
                                   "C=" + image.string(), "--keys",
                                   keys_with_boot_sector_of('a', "", "", "DOS")});
     ASSERT_EQ(r.code, 0) << r.err;
+    // The outcome line names the copy inside its image (by the path the program gave, relative
+    // to C:'s current folder), and the diskette's boot sector.
+    EXPECT_EQ(r.err, "diskmill-setup: wrote C:DOS\\DISKMILL.COM inside " + image.string() +
+                         ": machine class 0x01, no drive entries, the boot sector of A: (" +
+                         image.string() + ")\n");
     EXPECT_EQ(fat_test::fsck_problems(image), "");
     EXPECT_EQ(fat_test::mtools_read(image, "/DOS/DISKMILL.COM"), configured_sample(boot_sector));
     EXPECT_EQ(fat_test::mtools_read(image, "/DISKMILL.COM"), test::sample_image());
