@@ -7,7 +7,6 @@
 
 #include <toml++/toml.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include "host/common/usage_error.h"
 #include "host/vpc/front_end.h"
 #include "host/vpc/virtual_pc.h"
+#include "tests/support/toml_levels.h"
 
 namespace {
 
@@ -52,28 +52,13 @@ public:
     std::abort();
 }
 
-std::size_t levels(const toml::node& node)
-{
-    std::size_t deepest = 0;
-    if (const toml::table* table = node.as_table()) {
-        for (const auto& [key, member] : *table)
-            deepest = std::max(deepest, levels(member));
-    } else if (const toml::array* array = node.as_array()) {
-        for (const toml::node& member : *array)
-            deepest = std::max(deepest, levels(member));
-    } else {
-        return 0;
-    }
-    return deepest + 1;
-}
-
 void check_nesting_scan(std::string_view text)
 {
     if (machines::line_nested_deeper_than(text, machines::max_toml_nesting))
         return;
     try {
         const toml::table root = toml::parse(text);
-        if (levels(root) - 1 > machines::max_toml_nesting)
+        if (test::toml_levels(root) - 1 > machines::max_toml_nesting)
             violation("the nesting scan let a deeper document through");
     } catch (const toml::parse_error&) {
     }

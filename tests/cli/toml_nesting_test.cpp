@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <toml++/toml.h>
 
-#include <algorithm>
 
 #include "host/machine/toml_nesting.h"
+#include "tests/support/toml_levels.h"
 
 namespace {
 
@@ -19,29 +19,13 @@ struct nesting_case {
 
 void PrintTo(const nesting_case& c, std::ostream* out) { *out << c.name; }
 
-// A table or array is a level above its deepest member; a value is none.
-std::size_t levels(const toml::node& node)
-{
-    std::size_t deepest = 0;
-    if (const toml::table* table = node.as_table()) {
-        for (const auto& [key, member] : *table)
-            deepest = std::max(deepest, levels(member));
-    } else if (const toml::array* array = node.as_array()) {
-        for (const toml::node& member : *array)
-            deepest = std::max(deepest, levels(member));
-    } else {
-        return 0;
-    }
-    return deepest + 1;
-}
-
 class toml_nesting : public testing::TestWithParam<nesting_case> {};
 
 TEST_P(toml_nesting, counts_the_levels_the_parser_builds)
 {
     const nesting_case& c = GetParam();
     const toml::table root = toml::parse(c.toml);
-    ASSERT_EQ(levels(root) - 1, c.depth) << "the case's own depth is wrong";
+    ASSERT_EQ(test::toml_levels(root) - 1, c.depth) << "the case's own depth is wrong";
     EXPECT_EQ(machines::line_nested_deeper_than(c.toml, c.depth), std::nullopt);
     EXPECT_NE(machines::line_nested_deeper_than(c.toml, c.depth - 1), std::nullopt);
 }
