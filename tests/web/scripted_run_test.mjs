@@ -84,6 +84,15 @@ await browserTest('scripted run', async ({ site, browser }) => {
   assert.equal(withoutHostPaths(onFile.log), withoutHostPaths(nativeOnFile.log));
   assert.notEqual(onFile.log, first.log);
 
+  // A machine file nested deeper than the parser's stack allows is refused by the reader, as
+  // on the command line, before anything parses it.
+  const deep = join(process.env.DISKMILL_BINARY_DIR || '.', 'deep.toml');
+  writeFileSync(deep, `[${'a.'.repeat(50000)}b]\n`);
+  await (await page.$('#machine-file')).uploadFile(deep);
+  const refused = await finishedRun(page, 4);
+  assert.equal(refused.code, '2');
+  assert.match(await page.$eval('#status', (status) => status.textContent), /nested deeper than 32/);
+
   // A disk image on A: answers the boot sector capture's sector reads: the copy's boot slot
   // becomes the image's sector 0.
   await page.goto(`${site.url}?sample&keys=${encodeURIComponent(' <Enter><Enter>YNYa <Enter>  ')}`);

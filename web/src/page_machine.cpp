@@ -8,6 +8,7 @@
 
 #include "host/machine/builtin_machines.h"
 #include "host/machine/machine_file.h"
+#include "host/machine/toml_nesting.h"
 #include "host/common/usage_error.h"
 
 namespace web {
@@ -20,9 +21,12 @@ char letter_of(int index) { return static_cast<char>('A' + index); }
 
 // A machine file names host folders and images beside it; in the page there are none, so
 // each one it names is made, empty, before the file is read. A file that does not parse is
-// left for the reader to report.
+// left for the reader to report, and so is one nested too deep to parse.
 void make_named_entries(const std::string& text, const fs::path& file)
 {
+    // Nesting too deep for the parser's stack is the reader's to refuse, before any parse.
+    if (machines::line_nested_deeper_than(text, machines::max_toml_nesting))
+        return;
     toml::table root;
     try {
         root = toml::parse(text, file.string());
