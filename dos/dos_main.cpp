@@ -8,6 +8,7 @@
 
 #include "dos/interrupts.h"
 #include "dos/run_state.h"
+#include "console/ascii.h"
 #include "dos/scripted_keys.h"
 #include "installer/sequence.h"
 #include "pc/pc.h"
@@ -24,8 +25,6 @@ struct switches {
     const char* keys = "";
     const char* log = "";
 };
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 [[noreturn]] void usage_error(const char* problem, const char* detail = "")
 {
@@ -53,7 +52,7 @@ switches read_switches()
             ++at;
         if (*at)
             *at++ = '\0';
-        const char name = upper(word[1]);
+        const char name = static_cast<char>(upper_case(static_cast<uint8_t>(word[1])));
         const char** target = name == 'K' ? &found.keys : name == 'L' ? &found.log : nullptr;
         if (word[0] != '/' || !target || word[2] != ':' || word[3] == '\0')
             usage_error("unknown switch ", word);

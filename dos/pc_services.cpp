@@ -48,12 +48,15 @@ int16_t handle_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx)
     return carry ? int16_t{-1} : static_cast<int16_t>(r.ax);
 }
 
+// The DOS error code of a call that set the carry flag; one that left AX 0 still failed.
+uint16_t error_of(uint16_t ax) { return ax != 0 ? ax : dos_error_general_failure; }
+
 // 0, or the DOS error code.
 uint16_t status_call(uint16_t ax, uint16_t cx, const char* path, const char* second = nullptr)
 {
     bool carry;
     const registers r = call_dos(ax, &carry, 0, cx, low_word(path), low_word(second));
-    return carry ? (r.ax != 0 ? r.ax : dos_error_general_failure) : 0;
+    return carry ? error_of(r.ax) : 0;
 }
 
 bool stdout_is_console()
@@ -251,7 +254,7 @@ uint16_t absolute_read(uint8_t drive_index, uint8_t* buffer, uint16_t first_sect
                      :
                      : "si", "di", "cc", "memory");
         carry = static_cast<uint8_t>(bx) != 0;
-        *error = carry ? (ax != 0 ? ax : dos_error_general_failure) : 0;
+        *error = carry ? error_of(ax) : 0;
     };
     uint16_t error = 0;
     read(drive_index, low_word(buffer), count, first_sector, &error);
@@ -280,7 +283,7 @@ int16_t dos_create_new(const char* path)
     const registers r = call_dos(0x5B00, &carry, 0, 0, low_word(path));
     if (!carry)
         return static_cast<int16_t>(r.ax);
-    return static_cast<int16_t>(-(r.ax != 0 ? r.ax : dos_error_general_failure));
+    return static_cast<int16_t>(-error_of(r.ax));
 }
 
 int16_t dos_read(int16_t handle, uint8_t* buffer, uint16_t count)
@@ -297,7 +300,7 @@ uint16_t dos_close(int16_t handle)
 {
     bool carry;
     const registers r = call_dos(0x3E00, &carry, static_cast<uint16_t>(handle));
-    return carry ? (r.ax != 0 ? r.ax : dos_error_general_failure) : 0;
+    return carry ? error_of(r.ax) : 0;
 }
 
 uint16_t dos_delete(const char* path) { return status_call(0x4100, 0, path); }
@@ -312,7 +315,7 @@ uint16_t dos_get_attributes(const char* path, uint8_t* attributes)
     bool carry;
     const registers r = call_dos(0x4300, &carry, 0, 0, low_word(path));
     if (carry)
-        return r.ax != 0 ? r.ax : dos_error_general_failure;
+        return error_of(r.ax);
     *attributes = static_cast<uint8_t>(r.cx);
     return 0;
 }
@@ -359,7 +362,7 @@ uint16_t dos_read_stdin_line(char* buffer, uint16_t capacity)
         dos::set_vector(0x16, old_keyboard);
         dos::script_line_input(false);
         if (dos::script_ran_out_in_line_input())
-            dos::end_run(dos::exit_keys_ran_out);
+            dos::end_run(exit_keys_ran_out);
     }
     dos_write_stdout("\n", 1);
 

@@ -168,5 +168,5 @@ void dos_main()
             out("\r\n");
         }
     }
-    dos_exit(0);
+    dos_exit(exit_done);
 }

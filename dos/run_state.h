@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "dos/interrupts.h"
+#include "pc/exit_codes.h"
 
 extern "C" {
 // Set by the start-up: the end of the program's memory (at most 10000h) and the lowest byte
@@ -30,10 +31,12 @@ extern volatile uint8_t in_line_input;
 uint32_t script_keyboard_interrupt(uint32_t function);
 }
 
+// 3Ch: a file created or cut to nothing, for the screen log; the program itself only ever
+// creates new files. A handle, or -1.
+int16_t dos_create(const char* path);
+
 namespace dos {
 
-constexpr uint8_t exit_usage = 2;          // a bad switch or key script: nothing is run
-constexpr uint8_t exit_keys_ran_out = 3;   // the key script ended while a key was awaited
 constexpr uint8_t stack_mark = 0x5A;       // what the start-up fills the stack with
 
 constexpr uint8_t handle_stdout = 1;

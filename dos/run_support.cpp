@@ -71,4 +71,4 @@ void end_run(uint8_t code)
 
 }  // namespace dos
 
-void ctrl_c_ends_run() { dos::end_run(1); }
+void ctrl_c_ends_run() { dos::end_run(exit_failed); }

@@ -5,14 +5,13 @@
 #include "dos/interrupts.h"
 #include "dos/run_state.h"
 #include "dos/screen_log_format.h"
+#include "pc/pc.h"
 
 namespace dos {
 
 namespace {
 
 constexpr uint16_t video_segment = 0xB800;
-constexpr uint16_t bios_data_segment = 0x40;
-constexpr uint16_t break_flag_offset = 0x71;
 constexpr uint8_t break_bit = 0x80;
 // Ctrl-Break reaches a DOS line input as Ctrl-C, as DOS's own Ctrl-Break handler makes it.
 constexpr uint16_t ctrl_c_keystroke = 0x2E03;
@@ -121,8 +120,7 @@ buffered_key take()
     if (upcoming_key() && state.upcoming.ahead)
         deliver();
     if (key.break_key) {
-        const uint8_t flag = peek(bios_data_segment, break_flag_offset);
-        poke(bios_data_segment, break_flag_offset, static_cast<uint8_t>(flag | break_bit));
+        bios_set_break_flag(static_cast<uint8_t>(bios_break_flag() | break_bit));
     }
     return key;
 }

@@ -83,7 +83,6 @@ constexpr uint8_t dos_attribute_directory = 0x10;
 
 // Files, binary transfer only. A handle is >= 0; failure gives -1.
 int16_t dos_open_read(const char* path);                                  // 3Dh, read only
-int16_t dos_create(const char* path);                                     // 3Ch, normal attributes
 // 5Bh: a new file with normal attributes; fails when the name exists. The handle, or minus
 // the DOS error code (-dos_error_file_exists when the name is taken).
 int16_t dos_create_new(const char* path);

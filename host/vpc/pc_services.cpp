@@ -89,7 +89,6 @@ uint16_t absolute_read(uint8_t drive_index, uint8_t* buffer, uint16_t first_sect
 }
 
 int16_t dos_open_read(const char* path) { return active_pc().open_read(path); }
-int16_t dos_create(const char* path) { return active_pc().create(path); }
 int16_t dos_create_new(const char* path) { return active_pc().create_new(path); }
 
 int16_t dos_read(int16_t handle, uint8_t* buffer, uint16_t count)
