@@ -2,6 +2,7 @@
 
 #include "keys/cp437_glyphs.h"
 #include "keys/us_key_table.h"
+#include "keys/utf8.h"
 
 namespace keys {
 
@@ -100,31 +101,11 @@ void set_label(script_key& key, const char* text, uint16_t length)
         key.label[i] = text[i];
 }
 
-bool ascii_key(uint8_t ch, script_key& key)
+// A character key: the byte, with the scan code of the key that types it (0 for none).
+void ascii_key(uint8_t ch, script_key& key)
 {
     key.ascii = ch;
-    key.scan = 0;
-    if (ch == ' ') {
-        key.scan = space_scan;
-        return true;
-    }
-    for (const key_cap& cap : key_caps) {
-        if (ch == static_cast<uint8_t>(cap.plain) || ch == static_cast<uint8_t>(cap.shifted)) {
-            key.scan = cap.scan;
-            return true;
-        }
-    }
-    for (const control_key& control : control_keys) {
-        if (control.ascii == ch) {
-            key.scan = control.scan;
-            return true;
-        }
-    }
-    if (ch >= 0x01 && ch <= 0x1A) {
-        key.scan = letter_scan(static_cast<char>('A' + ch - 1));
-        return true;
-    }
-    return false;
+    key.scan = ascii_scan(ch);
 }
 
 bool named_keystroke(const char* name, uint16_t length, script_key& key)
@@ -161,66 +142,22 @@ int cp437_byte(uint32_t ch)
     return -1;
 }
 
-// One UTF-8 character whose lead byte has been read; its bytes go to label.
+// One UTF-8 character whose lead byte has been read; its bytes go to label, read up to the
+// first that cannot continue it.
 bool decode_rest(key_script_reader& reader, int lead, uint32_t& ch, char* label, uint16_t& length)
 {
-    int count;
-    if ((lead & 0xE0) == 0xC0) {
-        count = 2;
-        ch = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        count = 3;
-        ch = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        count = 4;
-        ch = lead & 0x07;
-    } else {
+    const uint16_t count = utf8_lead(static_cast<uint8_t>(lead), ch);
+    if (count < 2)
         return false;
-    }
     label[0] = static_cast<char>(lead);
-    for (int i = 1; i < count; ++i) {
+    for (uint16_t i = 1; i < count; ++i) {
         const int next = next_byte(reader);
         if (next == end_of_script || (next & 0xC0) != 0x80)
             return false;
         label[i] = static_cast<char>(next);
-        ch = (ch << 6) | (next & 0x3F);
     }
-    length = static_cast<uint16_t>(count);
-    static constexpr uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    return ch >= shortest[count] && ch <= 0x10FFFF && !(ch >= 0xD800 && ch <= 0xDFFF);
-}
-
-// One UTF-8 character at the start of bytes: its length, or 0 when it is malformed.
-uint16_t decode_stored(const uint8_t* bytes, uint16_t available, uint32_t& ch)
-{
-    const uint8_t lead = bytes[0];
-    uint16_t count;
-    if (lead < 0x80) {
-        ch = lead;
-        return 1;
-    }
-    if ((lead & 0xE0) == 0xC0) {
-        count = 2;
-        ch = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        count = 3;
-        ch = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        count = 4;
-        ch = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (count > available)
-        return 0;
-    for (uint16_t i = 1; i < count; ++i) {
-        if ((bytes[i] & 0xC0) != 0x80)
-            return 0;
-        ch = (ch << 6) | (bytes[i] & 0x3F);
-    }
-    static constexpr uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    const bool valid = ch >= shortest[count] && ch <= 0x10FFFF && !(ch >= 0xD800 && ch <= 0xDFFF);
-    return valid ? count : 0;
+    length = count;
+    return utf8_decode(reinterpret_cast<const uint8_t*>(label), count, ch) == count;
 }
 
 constexpr uint16_t expect_opening_length = 9;   // <Expect "
@@ -256,7 +193,7 @@ script_step read_expect(key_script_reader& reader, uint16_t line, uint16_t colum
     for (uint16_t at = 0; at < stored; ++char_column) {
         uint32_t ch = 0;
         const uint16_t count =
-            decode_stored(reader.expect_bytes + at, static_cast<uint16_t>(stored - at), ch);
+            utf8_decode(reader.expect_bytes + at, static_cast<uint16_t>(stored - at), ch);
         if (count == 0) {
             char byte[2];
             hex_text(byte, reader.expect_bytes[at], 2);

@@ -139,4 +139,25 @@ constexpr uint8_t letter_scan(char letter)
 
 static_assert(letter_scan('a') == 0x1E && letter_scan('Z') == 0x2C && letter_scan('1') == 0);
 
+// The scan code of the key that types the byte ch (a control byte without a key of its own:
+// Ctrl with its letter); 0 when no key types it.
+constexpr uint8_t ascii_scan(uint8_t ch)
+{
+    if (ch == ' ')
+        return space_scan;
+    for (const key_cap& cap : key_caps) {
+        if (ch == static_cast<uint8_t>(cap.plain) || ch == static_cast<uint8_t>(cap.shifted))
+            return cap.scan;
+    }
+    for (const control_key& control : control_keys) {
+        if (control.ascii == ch)
+            return control.scan;
+    }
+    if (ch >= 0x01 && ch <= 0x1A)
+        return letter_scan(static_cast<char>('A' + ch - 1));
+    return 0;
+}
+
+static_assert(ascii_scan('A') == 0x1E && ascii_scan(' ') == space_scan && ascii_scan(0x80) == 0);
+
 }  // namespace keys

@@ -1,9 +1,11 @@
 #include "host/common/cp437.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 
 #include "keys/cp437_glyphs.h"
+#include "keys/utf8.h"
 
 namespace cp437 {
 
@@ -64,35 +66,13 @@ std::optional<decoded> decode_utf8(std::string_view text)
 {
     if (text.empty())
         return std::nullopt;
-    const auto lead = static_cast<uint8_t>(text[0]);
-    if (lead < 0x80)
-        return decoded{lead, 1};
-    std::size_t length;
-    char32_t ch;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        ch = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        ch = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        ch = lead & 0x07;
-    } else {
+    uint32_t ch = 0;
+    const uint16_t length =
+        keys::utf8_decode(reinterpret_cast<const uint8_t*>(text.data()),
+                          static_cast<uint32_t>(std::min<std::size_t>(text.size(), 4)), ch);
+    if (length == 0)
         return std::nullopt;
-    }
-    if (text.size() < length)
-        return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<uint8_t>(text[i]);
-        if ((next & 0xC0) != 0x80)
-            return std::nullopt;
-        ch = (ch << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (ch < shortest[length] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
-        return std::nullopt;
-    return decoded{ch, length};
+    return decoded{static_cast<char32_t>(ch), length};
 }
 
 }  // namespace cp437

@@ -26,20 +26,10 @@ constexpr std::array<named_key, named_count> named = [] {
 
 std::optional<vpc::keystroke> ascii_keystroke(uint8_t ch)
 {
-    if (ch == ' ')
-        return key(' ', keys::space_scan);
-    for (const keys::key_cap& cap : keys::key_caps) {
-        if (ch == static_cast<uint8_t>(cap.plain) || ch == static_cast<uint8_t>(cap.shifted))
-            return key(ch, cap.scan);
-    }
-    for (const keys::control_key& control : keys::control_keys) {
-        if (control.ascii == ch)
-            return key(ch, control.scan);
-    }
-    // The other control bytes, as Ctrl with a letter gives them.
-    if (ch >= 0x01 && ch <= 0x1A)
-        return key(ch, letter_scan(static_cast<char>('A' + ch - 1)));
-    return std::nullopt;
+    const uint8_t scan = keys::ascii_scan(ch);
+    if (scan == 0)
+        return std::nullopt;
+    return key(ch, scan);
 }
 
 uint8_t letter_scan(char letter) { return keys::letter_scan(letter); }
