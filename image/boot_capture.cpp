@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // A failed read may leave anything in its buffer, so the sector lands here first and the
 // image's own sector stays until a read succeeds.
 uint8_t sector[boot_sector_size];

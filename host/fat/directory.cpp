@@ -143,4 +143,17 @@ bool write_entry(volume_io& io, entry_slot slot, const entry_bytes& entry)
     return true;
 }
 
+bool mark_deleted(volume_io& io, const std::vector<entry_slot>& slots)
+{
+    for (const entry_slot& slot : slots) {
+        entry_bytes bytes;
+        if (!read_entry(io, slot, &bytes))
+            return false;
+        bytes[0] = deleted_mark;
+        if (!write_entry(io, slot, bytes))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace fat

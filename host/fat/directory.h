@@ -10,12 +10,13 @@
 #include "host/fat/layout.h"
 #include "host/fat/short_name.h"
 #include "host/fat/volume_io.h"
+#include "pc/pc.h"
 
 namespace fat {
 
-constexpr uint8_t attribute_read_only = 0x01;
+constexpr uint8_t attribute_read_only = dos_attribute_read_only;
 constexpr uint8_t attribute_label = 0x08;
-constexpr uint8_t attribute_directory = 0x10;
+constexpr uint8_t attribute_directory = dos_attribute_directory;
 constexpr uint8_t attribute_archive = 0x20;
 constexpr uint8_t attribute_long_name = 0x0F;
 constexpr uint8_t deleted_mark = 0xE5;
@@ -75,5 +76,8 @@ directory_search search_directory(volume_io& io, const volume_layout& layout, co
 
 bool read_entry(volume_io& io, entry_slot slot, entry_bytes* entry);
 bool write_entry(volume_io& io, entry_slot slot, const entry_bytes& entry);
+// Marks each of the entries deleted, as the parts of a long name go with their short entry;
+// false when one could not be.
+bool mark_deleted(volume_io& io, const std::vector<entry_slot>& slots);
 
 }  // namespace fat

@@ -207,7 +207,7 @@ bool volume::is_open(const entry_slot& slot) const
     return it != open_.end() && !it->second.expired();
 }
 
-std::shared_ptr<volume::node> volume::node_for(const found_entry& entry, bool writing)
+std::shared_ptr<volume::node> volume::node_for(const found_entry& entry)
 {
     auto& weak = open_[entry.slot.key()];
     if (auto shared = weak.lock())
@@ -216,7 +216,6 @@ std::shared_ptr<volume::node> volume::node_for(const found_entry& entry, bool wr
     made->slot = entry.slot;
     made->first_cluster = entry_cluster(entry.bytes);
     made->size = entry_size(entry.bytes);
-    made->writing = writing;
     check_chain(*made);
     weak = made;
     // Forget the handles that are gone.
@@ -290,7 +289,7 @@ uint16_t volume::open_read(const vpc::dos_names& path, std::unique_ptr<vpc::driv
         return dos_error_file_not_found;
     if (at.search.found->bytes[11] & attribute_directory)
         return dos_error_access_denied;
-    *file = open_file(node_for(*at.search.found, false), false);
+    *file = open_file(node_for(*at.search.found), false);
     return 0;
 }
 
@@ -330,7 +329,7 @@ uint16_t volume::create(const vpc::dos_names& path, bool new_only, std::unique_p
     }
     if (const uint16_t error = finish(0))
         return error;
-    *file = open_file(node_for(target, true), true);
+    *file = open_file(node_for(target), true);
     return 0;
 }
 
@@ -399,13 +398,8 @@ uint16_t volume::remove(const vpc::dos_names& path)
     if (read_only_)
         return dos_error_write_protected;
     target.bytes[0] = deleted_mark;
-    bool written = write_entry(io_, target.slot, target.bytes);
-    for (const entry_slot& part : target.long_name_parts) {
-        entry_bytes bytes;
-        written = written && read_entry(io_, part, &bytes);
-        bytes[0] = deleted_mark;
-        written = written && write_entry(io_, part, bytes);
-    }
+    const bool written =
+        write_entry(io_, target.slot, target.bytes) && mark_deleted(io_, target.long_name_parts);
     if (!written)
         return finish(dos_error_general_failure);
     free_chain(entry_cluster(target.bytes));
@@ -451,12 +445,7 @@ uint16_t volume::rename(const vpc::dos_names& from, const vpc::dos_names& to)
         written = written && write_entry(io_, old.slot, gone);
     }
     // The long name belonged to the old short name.
-    for (const entry_slot& part : old.long_name_parts) {
-        entry_bytes part_bytes;
-        written = written && read_entry(io_, part, &part_bytes);
-        part_bytes[0] = deleted_mark;
-        written = written && write_entry(io_, part, part_bytes);
-    }
+    written = written && mark_deleted(io_, old.long_name_parts);
     return finish(written ? 0 : dos_error_general_failure);
 }
 

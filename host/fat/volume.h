@@ -81,7 +81,6 @@ private:
         uint32_t generation = 0;   // counts truncations, which end every cached chain position
         uint32_t chain_length = 0; // clusters in its chain, checked when it was opened
         bool broken = false;       // a chain that loops, leaves the volume or ends before the size
-        bool writing = false;
     };
     // A handle's position and the cluster it was last in.
     struct cursor {
@@ -118,7 +117,7 @@ private:
     entry_bytes new_entry(const short_name& name, uint8_t attributes, uint16_t cluster) const;
     void stamp(entry_bytes& entry) const;
     bool is_open(const entry_slot& slot) const;
-    std::shared_ptr<node> node_for(const found_entry& entry, bool writing);
+    std::shared_ptr<node> node_for(const found_entry& entry);
     // Walks the chain once, with every cluster marked, to find its length or that it is broken.
     void check_chain(node& file);
     std::unique_ptr<vpc::drive_file> open_file(std::shared_ptr<node> file, bool writable);

@@ -201,7 +201,7 @@ uint16_t virtual_pc::absolute_read(uint8_t drive_index, uint8_t* buffer, uint16_
 {
     if (drive_index >= drive_letters || !buffer)
         return read_not_ready;
-    const char letter = static_cast<char>('A' + drive_index);
+    const char letter = letter_of(drive_index);
     drive_index = static_cast<uint8_t>(physical_drive(drive_index));
     if (!drives_[drive_index].sectors)
         return read_not_ready;

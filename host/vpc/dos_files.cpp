@@ -17,8 +17,6 @@ constexpr int16_t stderr_handle = 2;
 
 enum open_mode { mode_read, mode_create, mode_create_new };
 
-char letter_of(int drive) { return static_cast<char>('A' + drive); }
-
 // A path as the drive reaches it, to tell two spellings of one path for the same.
 std::string same_path_key(const char* path, int current_drive)
 {

@@ -1,6 +1,7 @@
 // The parts of the virtual PC that only its own sources see: open files and DOS drive state.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -13,6 +14,9 @@ namespace vpc {
 // the 20 entries of a DOS process's handle table leave.
 constexpr int first_file_handle = 5;
 constexpr int handle_table_size = 20;
+
+// The letter of drive number index, 0 for A:.
+constexpr char letter_of(std::size_t index) { return static_cast<char>('A' + index); }
 
 struct virtual_pc::drive_state {
     bool mapped = false;

@@ -14,8 +14,6 @@ namespace vpc {
 
 namespace {
 
-char letter_of(std::size_t index) { return static_cast<char>('A' + index); }
-
 int letter_index(char letter)
 {
     const int upper = std::toupper(static_cast<unsigned char>(letter));
