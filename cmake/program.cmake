@@ -18,4 +18,6 @@ diskmill_layer(diskmill_installer USES diskmill_stages)
 foreach(folder pc console installer drives image)
   add_subdirectory(${DISKMILL_ROOT}/${folder} program/${folder})
 endforeach()
-diskmill_warnings(STRICT diskmill_console diskmill_record diskmill_stages diskmill_installer)
+# The layers that hold the program's sources, bottom up, for the warnings and the DOS build.
+set(DISKMILL_PROGRAM_LAYERS diskmill_console diskmill_record diskmill_stages diskmill_installer)
+diskmill_warnings(STRICT ${DISKMILL_PROGRAM_LAYERS})

@@ -70,7 +70,7 @@ int main(int argc, char** argv)
     std::optional<screen_log::show_options> options;
     try {
         options = screen_log::parse_options(std::vector<std::string>(argv + 1, argv + argc), std::cout);
-    } catch (const screen_log::usage_error& error) {
+    } catch (const host::usage_error& error) {
         std::cerr << "show-screen-log: " << error.what() << '\n' << screen_log::usage_line << '\n';
         return 2;
     }

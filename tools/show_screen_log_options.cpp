@@ -34,14 +34,14 @@ std::optional<show_options> parse_options(const std::vector<std::string>& args, 
         out << app.help();
         return std::nullopt;
     } catch (const CLI::ParseError& error) {
-        throw usage_error(error.what());
+        throw host::usage_error(error.what());
     }
     if (version) {
         out << "show-screen-log " << DISKMILL_VERSION << "\n";
         return std::nullopt;
     }
     if (*html_option && given.page.empty())
-        throw usage_error("--html needs the name of the page to write");
+        throw host::usage_error("--html needs the name of the page to write");
     given.form = json ? output_form::json : ansi ? output_form::ansi : *html_option ? output_form::html
                                                                                     : output_form::text;
     return given;

@@ -2,11 +2,12 @@
 //   show-screen-log [--json | --ansi | --html PAGE] [LOG | -] [--help] [--version]
 #pragma once
 
-#include <ostream>
 #include <optional>
-#include <stdexcept>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "host/common/usage_error.h"
 
 namespace screen_log {
 
@@ -20,13 +21,8 @@ struct show_options {
 
 inline constexpr char usage_line[] = "usage: show-screen-log [--json | --ansi | --html PAGE] [LOG | -]";
 
-class usage_error : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // The options of the arguments after the command's name. --help and --version write their
-// text to out and give none; a wrong command line throws usage_error.
+// text to out and give none; a wrong command line throws host::usage_error.
 std::optional<show_options> parse_options(const std::vector<std::string>& args, std::ostream& out);
 
 }  // namespace screen_log

@@ -57,25 +57,18 @@ std::string machine_list()
 // given, and the key notation with every key name.
 std::string help_footer()
 {
-    std::string names;
-    for (const script::named_key& key : script::named_keys())
-        names += std::string(names.empty() ? "" : " ") + "<" + std::string(key.name) + ">";
     std::string text = machine_list();
     text += "\nDrives: with none given by --drive or the machine file, A: and C: are both the\n"
             "current folder and C: is the current drive.\n";
     text += "\nKey scripts: each character is a key; line ends are ignored. Named keys (any case):\n";
     std::string line = " ";
-    for (std::size_t start = 0; start < names.size();) {
-        std::size_t end = names.find(' ', start);
-        if (end == std::string::npos)
-            end = names.size();
-        const std::string name = names.substr(start, end - start);
+    for (const script::named_key& key : script::named_keys()) {
+        const std::string name = "<" + std::string(key.name) + ">";
         if (line.size() + 1 + name.size() > 78) {
             text += line + "\n";
             line = " ";
         }
         line += " " + name;
-        start = end + 1;
     }
     text += line + " <Alt-A> to <Alt-Z>\n";
     text += "  <Ahead> types the next key ahead; with <Expect \"TEXT\"> the run goes on only if the\n"

@@ -94,4 +94,16 @@ void screen_log::exit(const vpc::virtual_pc& pc, int code, const run_outcome* ou
     write_(text_of(line));
 }
 
+void record_run_end(vpc::virtual_pc& pc, int code, screen_log* log,
+                    std::optional<run_outcome>* outcome)
+{
+    if (!log && !outcome)
+        return;
+    const run_outcome left = outcome_of(pc, code);
+    if (outcome)
+        *outcome = left;
+    if (log)
+        log->exit(pc, code, &left);
+}
+
 }  // namespace script

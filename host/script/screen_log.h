@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -45,5 +46,10 @@ public:
 private:
     line_writer write_;
 };
+
+// The end of a run, by either front end: what the run left, written to log's exit event and
+// kept in outcome. Either may be null; with both null nothing is worked out.
+void record_run_end(vpc::virtual_pc& pc, int code, screen_log* log,
+                    std::optional<run_outcome>* outcome);
 
 }  // namespace script

@@ -22,11 +22,7 @@ int run_with_keys(const vpc::machine_config& machine, key_script keys, screen_lo
     if (code == vpc::exit_returned)
         code = 0;
     code = front.finish(pc, code);
-    const run_outcome left = log || outcome ? outcome_of(pc, code) : run_outcome{};
-    if (outcome)
-        *outcome = left;
-    if (log)
-        log->exit(pc, code, &left);
+    record_run_end(pc, code, log, outcome);
     front.report(pc, code, err);
     return code;
 }

@@ -71,12 +71,7 @@ int run_interactive(const vpc::machine_config& machine, script::screen_log* log,
 
     signals.forget_restore();
     term.close();
-    const script::run_outcome left =
-        log || outcome ? script::outcome_of(pc, code) : script::run_outcome{};
-    if (outcome)
-        *outcome = left;
-    if (log)
-        log->exit(pc, code, &left);
+    script::record_run_end(pc, code, log, outcome);
     return code;
 }
 

@@ -66,7 +66,7 @@ TEST_P(refused_command_lines, are_usage_errors)
     try {
         screen_log::parse_options(GetParam().args, out);
         FAIL() << "accepted";
-    } catch (const screen_log::usage_error& error) {
+    } catch (const host::usage_error& error) {
         EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos) << error.what();
     }
     EXPECT_EQ(out.str(), "");
